@@ -1,0 +1,58 @@
+#include <string>
+#include <vector>
+
+#include "bench/figure.h"
+#include "bench/measure.h"
+#include "platform/json/json.h"
+#include "platform/task/waits.h"
+#include "tests/support/rig.h"
+
+namespace storyshell::bench {
+namespace {
+
+using namespace std::chrono_literals;
+
+class FrameCounter : public Component {
+  void OnFrame() override { DoNotOptimize(++frames_); }
+  int frames_ = 0;
+};
+
+std::vector<Task<>> SleepingDelays(int count) {
+  std::vector<Task<>> delays;
+  delays.reserve(count);
+  for (int i = 0; i < count; ++i) delays.push_back(Delay(24h + 1s * i));
+  return delays;
+}
+
+const Figure kIdleFrame("idle_frame_allocations", 0, [] {
+  Rig rig;
+  for (int i = 0; i < 1000; ++i) rig.AddToNewObject<FrameCounter>();
+  const auto delays = SleepingDelays(1000);
+  rig.Frame(16ms);
+  return static_cast<double>(AllocationsIn([&] { rig.Frame(16ms); }));
+});
+
+const Figure kSleepingDelays("sleeping_delays_growth", 2, [] {
+  Rig rig;
+  const auto frames_among = [&rig](int count) {
+    return [&rig, count] {
+      const auto delays = SleepingDelays(count);
+      return TimeOf([&] {
+        for (int i = 0; i < 100'000; ++i) rig.Frame(1us);
+      });
+    };
+  };
+  return ReportedTimeRatio(frames_among(10'000), frames_among(10));
+});
+
+const Figure kJsonWidth("json_width_growth", 15, [] {
+  const auto parse_and_print = [](int width) {
+    Json object;
+    for (int i = 0; i < width; ++i) object[Concat("member", 100'000 + i)] = 100'000 + i;
+    return [text = ToCompact(object)] { DoNotOptimize(ToCompact(ParseJson(text))); };
+  };
+  return TimeRatio(parse_and_print(10'000), parse_and_print(1000));
+});
+
+}  // namespace
+}  // namespace storyshell::bench

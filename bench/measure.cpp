@@ -1,0 +1,104 @@
+#include "bench/measure.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+thread_local std::size_t allocations = 0;
+
+void* Counted(void* memory) {
+  ++allocations;
+  if (!memory) throw std::bad_alloc();
+  return memory;
+}
+
+}  // namespace
+
+// The array and no-throw forms go through these.
+void* operator new(std::size_t size) { return Counted(std::malloc(std::max<std::size_t>(size, 1))); }
+void* operator new(std::size_t size, std::align_val_t alignment) {
+  return Counted(std::aligned_alloc(static_cast<std::size_t>(alignment), std::max<std::size_t>(size, 1)));
+}
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::align_val_t /*alignment*/) noexcept { std::free(memory); }
+
+namespace storyshell::bench {
+namespace {
+
+constexpr int kTurns = 21;
+constexpr Elapsed kBatch = std::chrono::milliseconds(20);
+
+// Runs that many calls and gives their time.
+using Batch = std::function<Elapsed(int calls)>;
+
+int CallsPerBatch(const Batch& batch) {
+  int calls = 1;
+  while (batch(calls) < kBatch) calls *= 2;
+  return calls;
+}
+
+double MedianRatio(const Batch& subject, const Batch& baseline) {
+  const int subject_calls = CallsPerBatch(subject);
+  const int baseline_calls = CallsPerBatch(baseline);
+  std::vector<double> ratios(kTurns);
+  for (double& ratio : ratios) {
+    const Elapsed subject_time = subject(subject_calls) / subject_calls;
+    ratio = subject_time / (baseline(baseline_calls) / baseline_calls);
+  }
+  std::ranges::sort(ratios);
+  return ratios[kTurns / 2];
+}
+
+Batch Timed(const Action& action) {
+  return [&action](int calls) {
+    return TimeOf([&] {
+      for (int i = 0; i < calls; ++i) action();
+    });
+  };
+}
+
+Batch Summed(const std::function<Elapsed()>& call) {
+  return [&call](int calls) {
+    Elapsed total{};
+    for (int i = 0; i < calls; ++i) total += call();
+    return total;
+  };
+}
+
+}  // namespace
+
+Elapsed TimeOf(const Action& action) {
+  const auto start = std::chrono::steady_clock::now();
+  action();
+  return std::chrono::steady_clock::now() - start;
+}
+
+double TimeRatio(const Action& subject, const Action& baseline) { return MedianRatio(Timed(subject), Timed(baseline)); }
+
+double ReportedTimeRatio(const std::function<Elapsed()>& subject, const std::function<Elapsed()>& baseline) {
+  return MedianRatio(Summed(subject), Summed(baseline));
+}
+
+std::size_t AllocationsIn(const Action& action) {
+  const std::size_t before = allocations;
+  action();
+  return allocations - before;
+}
+
+double ResidentMiB(int process) {
+  std::ifstream pages("/proc/" + (process == 0 ? "self" : std::to_string(process)) + "/statm");
+  double total = 0;
+  double resident = 0;
+  if (!(pages >> total >> resident)) throw std::runtime_error("cannot read the memory use of the process");
+  return resident * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1 << 20);
+}
+
+}  // namespace storyshell::bench

@@ -1,0 +1,78 @@
+#include "bootstrap/url_manager.h"
+
+#include <stdexcept>
+#include <utility>
+
+#include "platform/http/url.h"
+
+namespace storyshell {
+namespace {
+
+using Parameters = OrderedMap<std::string, std::string>;
+
+bool IsAbsolute(std::string_view url) {
+  const std::string scheme = ToLowerAscii(url.substr(0, url.find(':')));
+  const bool has_scheme = scheme.size() < url.size() && scheme.find_first_of("abcdefghijklmnopqrstuvwxyz") == 0 &&
+                          scheme.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789+-.") == std::string::npos;
+  if (!has_scheme) return false;
+  if (scheme != "http" && scheme != "https") return true;
+  const std::string_view rest = url.substr(scheme.size() + 1);
+  return rest.starts_with("//") && rest.size() > 2 && rest.find_first_of("/?#:", 2) != 2;
+}
+
+// Decoding these would change how the query splits, or put a control character into a value.
+bool StaysEscaped(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F) ||
+         std::u32string_view(U"#$%&+,/;=?@\\").find(c) != std::u32string_view::npos;
+}
+
+std::string QueryOf(std::string_view url) {
+  if (!IsAbsolute(url)) throw std::invalid_argument("the launch URL is not an absolute URL");
+  const std::size_t mark = url.find('?');
+  if (mark == std::string_view::npos) return "";
+  const std::string_view query = url.substr(mark + 1);
+  return PercentDecode(query.substr(0, query.find('#')), StaysEscaped);
+}
+
+Parameters ParametersOf(std::string_view query) {
+  Parameters parameters;
+  for (const std::string_view piece : Split(query, '&')) {
+    const auto parts = Split(piece, '=');
+    if (parts.size() < 2) throw std::invalid_argument("the launch URL has a query piece without \"=\"");
+    const std::string key = ToLowerAscii(parts[0]);
+    if (!parameters.emplace(key, parts[1]).second) {
+      throw std::invalid_argument("the launch URL repeats the parameter \"" + key + '"');
+    }
+  }
+  return parameters;
+}
+
+std::string Listing(const Parameters& parameters) {
+  std::string lines;
+  for (const auto& [key, value] : parameters) lines += Concat('[', key, "] => ", value, '\n');
+  return lines;
+}
+
+}  // namespace
+
+void UrlManager::SetToken(const NullableText& url) {
+  const std::string& deep_link = Engine::Current().deep_link_url;
+  const NullableText chosen = deep_link.empty() ? url : deep_link;
+  if (!chosen) throw std::invalid_argument("the launch URL is missing");
+  if (chosen->empty()) return;
+
+  std::string text = UnescapeUrl(*chosen);
+  if (text.find(' ') != std::string::npos) text = *chosen;
+  Logger::Log("url:", text);
+
+  const Parameters& parameters = Token.emplace(ParametersOf(QueryOf(Trim(ReplaceAll(text, "/#", "")))));
+  Logger::Log("获取token", deep_link, ' ', [&] { return Listing(parameters); });
+}
+
+NullableText UrlManager::GetToken(std::string_view token) const {
+  if (!Token) return std::nullopt;
+  const auto found = Token->find(token);
+  return found == Token->end() ? NullableText() : found->second;
+}
+
+}  // namespace storyshell

@@ -1,0 +1,100 @@
+#include "platform/engine.h"
+
+#include <stdexcept>
+
+#include "platform/host_bridge.h"
+#include "platform/http/http_client.h"
+#include "platform/log/log.h"
+#include "platform/storage/preferences.h"
+#include "platform/task/scheduler.h"
+#include "platform/websocket/websocket.h"
+
+namespace storyshell {
+namespace {
+
+Engine* current = nullptr;
+
+EngineOptions WithClock(EngineOptions options) {
+  if (!options.clock) options.clock = std::make_shared<Clock>();
+  return options;
+}
+
+}  // namespace
+
+Engine::Engine(EngineOptions options)
+    : options_(WithClock(std::move(options))), time_(*options_.clock), scheduler_(std::make_unique<Scheduler>()) {
+  if (current) throw std::logic_error("an engine already exists");
+  current = this;
+  EngineLog::SetSink(options_.log);
+}
+
+Engine::~Engine() {
+  Quit();
+  scene_.DestroyAll();
+  // A destructor may still reach for a manager, a service or a client, and so bring it back for another round.
+  for (bool again = true; again;) {
+    detail::Coroutine::StopAll();
+    again = scene_.Release();
+    if (again) continue;
+    again = !services_.empty() || options_.http || options_.websockets;
+    while (!services_.empty()) {
+      const auto service = std::move(services_.back().second);
+      services_.pop_back();
+    }
+    options_.http.reset();
+    options_.websockets.reset();
+    main_thread_.Clear();
+  }
+  EngineLog::SetSink(nullptr);
+  current = nullptr;
+}
+
+Engine& Engine::Current() {
+  if (!current) throw std::logic_error("there is no engine");
+  return *current;
+}
+
+void Engine::Step() {
+  if (std::exchange(stepping_, true)) throw std::logic_error("a frame cannot start inside another");
+  time_.BeginFrame();
+  scheduler_->BeginFrame();
+  main_thread_.Drain();
+  scene_.RunFrame();
+  scheduler_->ResumeDue(time_.scaled());
+  // NOLINTNEXTLINE(modernize-loop-convert): one service may bring in another
+  for (std::size_t i = 0; i < services_.size(); ++i) LogExceptions([&] { services_[i].second->OnEndOfFrame(); });
+  scene_.EndFrame();
+  stepping_ = false;
+}
+
+void Engine::Quit() {
+  if (!std::exchange(has_quit_, true)) scene_.Quit();
+}
+
+const std::filesystem::path& Engine::DataFolder() const {
+  std::error_code left_to_the_first_write;
+  std::filesystem::create_directories(settings().data_folder, left_to_the_first_write);
+  return settings().data_folder;
+}
+
+Preferences& Engine::preferences() {
+  if (!preferences_) preferences_ = std::make_unique<Preferences>(DataFolder() / ".preferences.json");
+  return *preferences_;
+}
+
+HttpClient& Engine::http() {
+  if (!options_.http) throw std::logic_error("the engine has no HTTP client");
+  return *options_.http;
+}
+
+WebSocketConnector& Engine::websockets() {
+  if (!options_.websockets) throw std::logic_error("the engine has no WebSocket client");
+  return *options_.websockets;
+}
+
+HostBridge& Engine::host() const {
+  if (!options_.host) throw std::logic_error("the embedding app has no host bridge");
+  return *options_.host;
+}
+
+}  // namespace storyshell

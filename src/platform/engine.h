@@ -1,0 +1,109 @@
+#pragma once
+
+#include <concepts>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <utility>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/scene/scene.h"
+#include "platform/settings.h"
+#include "platform/task/main_thread_queue.h"
+
+namespace storyshell {
+
+class HostBridge;
+class HttpClient;
+class LogSink;
+class Preferences;
+class Scheduler;
+class WebSocketConnector;
+
+// What the embedding program supplies. Whatever is left null gets the real thing: the system's clocks, standard error,
+// the network. There is no default host bridge.
+struct EngineOptions {
+  Settings settings;
+  std::shared_ptr<HostBridge> host;
+  std::shared_ptr<LogSink> log;
+  std::shared_ptr<Clock> clock;
+  std::shared_ptr<HttpClient> http;
+  std::shared_ptr<WebSocketConnector> websockets;
+};
+
+// State that belongs to the engine rather than to the scene, and so outlasts scene changes. See Engine::Service.
+class EngineService {
+ public:
+  EngineService() = default;
+  EngineService(const EngineService&) = delete;
+  EngineService& operator=(const EngineService&) = delete;
+  virtual ~EngineService() = default;
+
+  // After the frame's components and waits have run.
+  virtual void OnEndOfFrame() {}
+};
+
+enum class ScreenOrientation { kAuto, kPortrait, kLandscape };
+
+// What the shell stands on. It has no loop of its own: the embedding program creates it, calls Step once per frame and
+// destroys it, all on one thread, the main thread, and never from inside a callback. One engine exists at a time.
+class Engine {
+ public:
+  explicit Engine(EngineOptions options);
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+  // Quits, destroys the scene, and then destroys every suspended task without resuming it.
+  ~Engine();
+
+  // Throws when there is no engine.
+  static Engine& Current();
+
+  // One frame: time advances; then come results from other threads, the components, the waits that are due, the
+  // services, and last the destruction that was put off.
+  void Step();
+  // Tells the components, once, that the application quits.
+  void Quit();
+
+  // The URL that opened the app, if any; set by the embedding program.
+  std::string deep_link_url;
+  // What the shell or the story asks of the screen; read by the embedding program.
+  ScreenOrientation orientation = ScreenOrientation::kAuto;
+
+  const Settings& settings() const { return options_.settings; }
+  Time& time() { return time_; }
+  Scene& scene() { return scene_; }
+  Scheduler& scheduler() { return *scheduler_; }
+  MainThreadQueue& main_thread() { return main_thread_; }
+  // The persistent data folder, created if need be.
+  const std::filesystem::path& DataFolder() const;
+  Preferences& preferences();
+  HttpClient& http();
+  WebSocketConnector& websockets();
+  // Throws when the embedding program gave none.
+  HostBridge& host() const;
+
+  // The engine's one S, made on first use. Services are destroyed after the scene and the tasks, newest first.
+  template <std::derived_from<EngineService> S>
+  S& Service() {
+    for (const auto& [type, service] : services_) {
+      if (type == typeid(S)) return static_cast<S&>(*service);
+    }
+    auto service = std::make_unique<S>();
+    return static_cast<S&>(*services_.emplace_back(typeid(S), std::move(service)).second);
+  }
+
+ private:
+  EngineOptions options_;
+  Time time_;
+  MainThreadQueue main_thread_;
+  std::unique_ptr<Scheduler> scheduler_;
+  std::unique_ptr<Preferences> preferences_;
+  std::vector<std::pair<std::type_index, std::unique_ptr<EngineService>>> services_;
+  Scene scene_;
+  bool stepping_ = false;
+  bool has_quit_ = false;
+};
+
+}  // namespace storyshell

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/task/task.h"
+
+namespace storyshell {
+
+struct HttpRequest {
+  enum class Method { kGet, kPost };
+
+  Method method = Method::kGet;
+  std::string url;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+  // For the whole exchange, in real time.
+  std::optional<Duration> timeout;
+  // A longer reply is cut off and reported as a data error.
+  std::size_t max_reply_bytes = std::size_t{64} << 20;
+};
+
+struct HttpResponse {
+  enum class Verdict { kSuccess, kConnectionError, kErrorStatus, kDataError };
+
+  bool ok() const { return verdict == Verdict::kSuccess; }
+
+  Verdict verdict = Verdict::kSuccess;  // a status of 400 or above is an error
+  std::string error;                    // empty on success
+  std::string body;
+};
+
+class HttpClient {
+ public:
+  virtual ~HttpClient() = default;
+
+  // Main thread. Never blocks and never throws: every failure is a verdict.
+  virtual Task<HttpResponse> Send(HttpRequest request) = 0;
+};
+
+}  // namespace storyshell

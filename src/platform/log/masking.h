@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace storyshell {
+
+// `secret` with every character but the last four written as "*".
+std::string Mask(std::string_view secret);
+
+// Whether a member, query key or path of this name holds a token or a credential: "sKey", "accessKeyId",
+// "accessKeySecret", and whatever ends in "token" or "tokens", in any case.
+bool IsSecretName(std::string_view name);
+
+// `line` with every secret masked. The log does this to each line, so no caller needs to. A secret is
+//  - the value under a secret name: in JSON, in JSON held as text to any depth, in a URL's query, or in a
+//    "[name] => value" listing;
+//  - a value given to RememberSecret, wherever it stands.
+std::string MaskSecrets(std::string line);
+
+// For a secret that may show without its name, say echoed in a server's error message. Only the most recent ones are
+// kept, and none so short that it could be an ordinary word. Any thread.
+void RememberSecret(std::string_view secret);
+
+}  // namespace storyshell

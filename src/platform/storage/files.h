@@ -1,0 +1,22 @@
+#pragma once
+
+#include <filesystem>
+
+#include "platform/bytes.h"
+
+// Whole files, from any thread. Failures throw std::system_error, whose message names the file.
+namespace storyshell {
+
+Bytes ReadFile(const std::filesystem::path& path);
+
+enum class Durability {
+  kSurvivesPowerLoss,
+  kSurvivesKill,  // quicker; for content that is checked when it is read
+};
+
+// Replaces the file in one step: a reader, also after a failed or interrupted write, finds the old content or the
+// new, never a part. The folder must exist.
+void WriteFileAtomically(const std::filesystem::path& path, ByteView content,
+                         Durability durability = Durability::kSurvivesPowerLoss);
+
+}  // namespace storyshell

@@ -1,0 +1,25 @@
+#include "platform/task/waits.h"
+
+#include "platform/engine.h"
+#include "platform/task/scheduler.h"
+
+namespace storyshell {
+namespace {
+
+Task<> Sleep(Duration duration) {
+  Engine& engine = Engine::Current();
+  const Duration now = engine.time().scaled();
+  co_await engine.scheduler().Until(now + std::clamp(duration, Duration::zero(), Duration::max() - now));
+}
+
+Task<> Poll(std::function<bool()> condition) {
+  while (!condition()) co_await Engine::Current().scheduler().NextFrame();
+}
+
+}  // namespace
+
+Task<> Delay(Duration duration) { return Sleep(duration).EndingWhenDropped(); }
+
+Task<> WaitUntil(std::function<bool()> condition) { return Poll(std::move(condition)).EndingWhenDropped(); }
+
+}  // namespace storyshell

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <vector>
+
+#include "platform/bytes.h"
+
+namespace storyshell {
+
+// Text for which null and empty differ.
+using NullableText = std::optional<std::string>;
+
+inline bool IsNullOrEmpty(const NullableText& text) { return !text || text->empty(); }
+
+// Every piece between separators, empty ones included. The pieces view `text`.
+std::vector<std::string_view> Split(std::string_view text, char separator);
+
+// `text` without the leading and trailing characters that `characters` lists.
+std::string_view Trim(std::string_view text, std::string_view characters = " \t\n\v\f\r");
+
+std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);
+std::string ToLowerAscii(std::string_view text);
+
+// Decimal digits with an optional sign and surrounding white space. Anything else, or a number out of range, gives
+// nothing (TryParse...) or throws std::invalid_argument (Parse...).
+std::optional<std::int32_t> TryParseInt32(std::string_view text);
+std::int32_t ParseInt32(std::string_view text);
+std::int64_t ParseInt64(std::string_view text);
+
+// In all of these, what is not valid in the source encoding becomes U+FFFD.
+std::string ToValidUtf8(std::string_view text);
+std::u16string ToUtf16(std::string_view text);
+std::string ToUtf8(std::u16string_view text);
+// Reads UTF-8, unless a byte-order mark names UTF-16 or UTF-32. The mark is dropped.
+std::string DecodeText(ByteView bytes);
+
+bool IsValidUtf8(std::string_view text);
+
+// "ns::Type" and "Type".
+std::string FullTypeName(const std::type_info& type);
+std::string SimpleTypeName(const std::type_info& type);
+
+}  // namespace storyshell

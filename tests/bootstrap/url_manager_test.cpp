@@ -1,0 +1,46 @@
+#include "bootstrap/url_manager.h"
+
+#include "tests/support/engine_test.h"
+
+namespace storyshell {
+namespace {
+
+class LaunchUrl : public EngineTest {
+ protected:
+  static std::string Parameters() { return ToCompact(Json(UrlManager::instance().Token.value())); }
+};
+
+TEST_F(LaunchUrl, GivesTheParameters) {
+  for (const auto& [url, parameters] : {
+           std::pair{"https://h/p/#/?Env=Test&id=12#rest", R"({"env":"Test","id":"12"})"},
+           {"app:open?k=v=w&empty=&=v", R"({"k":"v","empty":"","":"v"})"},
+           {"https%3A%2F%2Fh%2F%3Fa%3D1%26b%3D%E6%B1%89", R"({"a":"1","b":"汉"})"},
+           // A space keeps the URL escaped, and then so are the characters that have a meaning in it.
+           {"https://h/?a=x%20y%26z%0A&b=1+1", R"({"a":"x y%26z%0A","b":"1+1"})"},
+       }) {
+    UrlManager::instance().SetToken(url);
+    EXPECT_EQ(Parameters(), parameters);
+  }
+}
+
+TEST_F(LaunchUrl, ABadOrEmptyOneChangesNothing) {
+  UrlManager::instance().SetToken("");
+  EXPECT_EQ(UrlManager::instance().GetToken("env"), std::nullopt);
+  UrlManager::instance().SetToken("https://h/?kept=1");
+  for (const NullableText& url : std::vector<NullableText>{std::nullopt, "/p?a=1", "?a=b:c", "https://?a=1",
+                                                           "https://h/", "https://h/?a=1&", "https://h/?a=1&A=2"}) {
+    EXPECT_THROW(UrlManager::instance().SetToken(url), std::invalid_argument) << url.value_or("null");
+  }
+  EXPECT_EQ(Parameters(), R"({"kept":"1"})");
+}
+
+TEST_F(LaunchUrl, TheDeepLinkWinsAndIsLoggedMasked) {
+  engine().deep_link_url = "app://h?env=test&token=abcdefgh";
+  UrlManager::instance().SetToken(std::nullopt);
+  EXPECT_EQ(UrlManager::instance().GetToken("token"), "abcdefgh");
+  EXPECT_THAT(log->infos(),
+              ElementsAre("获取tokenapp://h?env=test&token=****efgh [env] => test\n[token] => ****efgh\n"));
+}
+
+}  // namespace
+}  // namespace storyshell

@@ -1,0 +1,45 @@
+#include "platform/log/masking.h"
+
+#include "tests/support/engine_test.h"
+
+namespace storyshell {
+namespace {
+
+TEST(Masking, HidesAllButTheLastFourCharactersOfEachSecret) {
+  for (const auto& [line, masked] : {
+           std::pair{R"({"sKey":"abcdefgh","key":"abcdefgh"})", R"({"sKey":"****efgh","key":"abcdefgh"})"},
+           {R"("token" : "令牌令牌令牌" x)", R"("token" : "**令牌令牌" x)"},
+           {R"("targetTokens": ["abcdef", 1234567], "n": 1234567)",
+            R"("targetTokens": ["**cdef", ***4567], "n": 1234567)"},
+           {R"("R.list[0].token": "ab\"cdefg\\", "a": "abcdefg")",
+            R"("R.list[0].token": "*******fg\\", "a": "abcdefg")"},
+           {R"("accessKeyId":"abcde","accessKeySecret":"abcde","securityToken":"abcde")",
+            R"("accessKeyId":"*bcde","accessKeySecret":"*bcde","securityToken":"*bcde")"},
+           {R"("token": "cut off)", R"("token": "*** off)"},
+           {"https://h/?Token=abcdefgh&env=testing#x", "https://h/?Token=****efgh&env=testing#x"},
+           {"u=h%3FsKey%3Dabcdefgh%26env%3Dtesting", "u=h%3FsKey%3D****efgh%26env%3Dtesting"},
+           {"[token] => abcdefgh\n[env] => testing\n", "[token] => ****efgh\n[env] => testing\n"},
+           {R"(user Token is null, "token": null)", R"(user Token is null, "token": null)"},
+       }) {
+    EXPECT_EQ(MaskSecrets(line), masked);
+  }
+}
+
+TEST(Masking, ReachesIntoJsonHeldAsText) {
+  const auto wrapped = [](const char* one, const char* other) {
+    Json json = {{"list", {{{"token", one}, {"note", "visible"}}}}, {"targetTokens", {other, other}}};
+    for (int depth = 0; depth < 3; ++depth) json = {{"bizContent", ToIndented(json)}};
+    return ToIndented(json);
+  };
+  EXPECT_EQ(MaskSecrets(wrapped("abcdefgh", "12345678")), wrapped("****efgh", "****5678"));
+}
+
+TEST_F(EngineTest, EveryChannelIsMaskedAndARememberedSecretNeedsNoName) {
+  RememberSecret("remembered-0001");
+  EngineLog::Console("bad key remembered-0001");
+  LogExceptions([] { throw std::runtime_error("token=abcdefgh"); });
+  EXPECT_EQ(log->text(), "bad key ***********0001\ntoken=****efgh\n");
+}
+
+}  // namespace
+}  // namespace storyshell

@@ -1,0 +1,151 @@
+#include <map>
+
+#include "platform/task/waits.h"
+#include "tests/support/engine_test.h"
+
+namespace storyshell {
+namespace {
+
+using Events = std::vector<std::string>;
+
+// Records its callbacks, and runs a test's own action in any of them.
+class Probe : public Component {
+ public:
+  explicit Probe(Events* events) : events_(events) {}
+
+  std::map<std::string, std::function<void()>> actions;
+
+  Routine Ticks() {
+    while (true) {
+      Note("tick");
+      co_await Delay(1s);
+    }
+  }
+  Task<> Late() {
+    co_await Delay(1s);
+    Note(destroyed() ? "late, destroyed" : "late");
+  }
+
+ private:
+  void Note(const std::string& event) {
+    events_->push_back(event);
+    if (actions.contains(event)) actions[event]();
+  }
+  void OnCreate() override { Note("create"); }
+  void OnEnable() override { Note("enable"); }
+  void OnFirstFrame() override { Note("first"); }
+  void OnFrame() override { Note("frame"); }
+  void OnDisable() override { Note("disable"); }
+  void OnDestroy() override { Note("destroy"); }
+  void OnQuit() override { Note("quit"); }
+  bool OnHostMessage(std::string_view method, const std::string& text) override {
+    if (method == "Say") Note(text);
+    return method == "Say";
+  }
+
+  Events* events_;
+};
+
+class Components : public EngineTest {
+ protected:
+  ~Components() override { Shutdown(); }
+  Handle<Probe> Add() { return scene().CreateObject("probe")->AddComponent<Probe>(&events); }
+
+  Events events;
+};
+
+TEST_F(Components, GetTheirCallbacksInOrder) {
+  const Handle<Probe> probe = Add();
+  Frame();
+  probe->object().SetActive(false);
+  Frame();
+  probe->object().SetActive(true);
+  Frame();
+  Shutdown();
+  EXPECT_THAT(events, ElementsAre("create", "enable", "first", "frame", "disable", "enable", "frame", "quit", "disable",
+                                  "destroy"));
+  EXPECT_FALSE(probe);
+  EXPECT_THROW(probe->Destroy(), std::logic_error);
+}
+
+TEST_F(Components, AnErrorInOneCallbackDoesNotStopTheOthers) {
+  Add()->actions["frame"] = [] { throw std::runtime_error("broken"); };
+  Add();
+  Frame();
+  EXPECT_THAT(events, Contains("frame").Times(2));
+  EXPECT_THAT(log->exceptions(), ElementsAre("broken"));
+}
+
+TEST_F(Components, ACallbackMayChangeTheScene) {
+  int loads = 0;
+  Scene::Subscription subscription = scene().OnLoaded([&] { ++loads; });
+  const Handle<Probe> first = Add();
+  const Handle<Probe> second = Add();
+  Handle<Probe> next;
+  first->actions["frame"] = [&] { scene().Load([&](Scene&) { next = Add(); }); };
+  second->actions["destroy"] = [&] { first->object().Destroy(); };
+  Frame();
+  EXPECT_THAT(events, Contains("frame").Times(1));
+  EXPECT_THAT(events, Contains("destroy").Times(2));
+  EXPECT_TRUE(!first && !second && next);
+
+  subscription.reset();
+  scene().Load();
+  EXPECT_EQ(loads, 1);
+}
+
+TEST_F(Components, DestructionEndsRoutinesButATaskFinishesSafely) {
+  const Handle<Probe> probe = Add();
+  const std::weak_ptr<Component> memory = probe->weak_from_this();
+  const RoutineHandle ticks = probe->StartRoutine(probe->Ticks());
+  probe->Late().Forget();
+  probe->object().DestroyAtEndOfFrame();
+  EXPECT_TRUE(probe && ticks);
+  Frame();
+  EXPECT_FALSE(probe || ticks);
+
+  events.clear();
+  Advance(2s);
+  EXPECT_THAT(events, ElementsAre("late, destroyed"));
+  EXPECT_TRUE(memory.expired());
+}
+
+TEST_F(Components, ARoutineMayStopItselfOrDestroyItsComponent) {
+  for (const bool destroy : {false, true}) {
+    events.clear();
+    const Handle<Probe> probe = Add();
+    RoutineHandle ticks;
+    probe->actions["tick"] = [&] { destroy ? probe->Destroy() : ticks.Stop(); };
+    probe->StartRoutine(probe->Ticks(), ticks);
+    EXPECT_TRUE(ticks.Ended().done());
+    Advance(3s);
+    EXPECT_THAT(events, Contains("tick").Times(1));
+  }
+}
+
+TEST_F(Components, HostMessagesGoByObjectAndMethodName) {
+  Add()->actions["bad"] = [] { throw std::runtime_error("refused"); };
+  scene().DeliverHostMessage("probe", "Say", "hello");
+  scene().DeliverHostMessage("probe", "Say", "bad");
+  scene().DeliverHostMessage("probe", "Shout", "hello");
+  scene().DeliverHostMessage("nobody", "Say", "hello");
+  EXPECT_THAT(events, Contains("hello").Times(1));
+  EXPECT_THAT(log->exceptions(), ElementsAre("refused"));
+  EXPECT_THAT(log->errors(), ElementsAre(HasSubstr("Shout"), HasSubstr("nobody")));
+}
+
+TEST_F(Components, WhatALastCallbackStartsEndsWithTheEngine) {
+  std::weak_ptr<Component> latecomer;
+  Add()->actions["destroy"] = [&] {
+    const Handle<Probe> probe = Engine::Current().scene().CreateObject("late")->AddComponent<Probe>(&events);
+    probe->StartRoutine(probe->Ticks());
+    probe->Late().Forget();
+    latecomer = probe->weak_from_this();
+  };
+  Shutdown();
+  EXPECT_THAT(events, Contains("tick"));
+  EXPECT_TRUE(latecomer.expired());
+}
+
+}  // namespace
+}  // namespace storyshell
