@@ -7,16 +7,8 @@
 #include "platform/text/concat.h"
 
 namespace storyshell {
-namespace {
 
 namespace fs = std::filesystem;
-
-bool IsWithin(const fs::path& inner, const fs::path& outer) {
-  const fs::path from_outer = fs::relative(inner, outer);
-  return *from_outer.begin() != "..";
-}
-
-}  // namespace
 
 PackageBuilder::PackageBuilder(std::string_view package, std::string_view version, fs::path folder)
     : manifest_{CheckedName(package, "the package name"), CheckedName(version, "the version")},
@@ -34,7 +26,6 @@ void PackageBuilder::Add(const std::string& location, ByteView content) {
 }
 
 void PackageBuilder::AddFolder(const fs::path& source) {
-  if (IsWithin(folder_, source)) throw PackageError("the output folder must lie outside the source folder");
   fs::recursive_directory_iterator entry(source, fs::directory_options::follow_directory_symlink);
   for (; entry != end(entry); ++entry) {
     if (entry->path().filename().native().starts_with('.')) {

@@ -20,8 +20,8 @@ class PackageBuilder {
 
   // Refuses a repeated location, and content that would not load as the location's asset type.
   void Add(const std::string& location, ByteView content);
-  // Adds every file under `source`, at its path relative to `source`. Files and folders whose names start with "." are
-  // left out.
+  // Adds every file under `source`, which must not hold the output folder, at its path relative to `source`. Files and
+  // folders whose names start with "." are left out.
   void AddFolder(const std::filesystem::path& source);
 
   // Refuses a package in which a material lacks one of its textures.

@@ -1,0 +1,93 @@
+// storyshell: the desktop host. It plays the host app's part over standard input and output.
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+
+#include <CLI/CLI.hpp>
+
+#include "bootstrap/js_to_u3d_manager.h"
+#include "bootstrap/load_dll.h"
+#include "platform/engine.h"
+#include "platform/host_bridge.h"
+#include "platform/storage/files.h"
+#include "platform/storage/line_reader.h"
+
+namespace storyshell {
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr Duration kFrame = Duration(std::chrono::seconds(1)) / 60;
+
+constexpr char kUsage[] = R"(Each line of standard input is one host message, METHOD TEXT:
+  StartGame {"isFirstPlay":true,"url":"https://story.example/?env=test"}
+  AndroidToUnity {"name":"AppDeviceData","data":{}}
+  IOSToUnity {"name":"AppViewAppear","data":{}}
+Each message from the story is one line of standard output. The log goes to standard error.
+The end of the input, SIGINT or SIGTERM quits.)";
+
+std::atomic<bool> quit_requested = false;
+
+void HandleSignals() {
+  struct sigaction quit{};
+  quit.sa_handler = [](int /*signal*/) { quit_requested = true; };
+  quit.sa_flags = SA_RESTART | SA_RESETHAND;  // a second signal ends a story that does not return
+  sigaction(SIGINT, &quit, nullptr);
+  sigaction(SIGTERM, &quit, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);  // a closed output is an error for whoever sends
+}
+
+class StandardOutputBridge : public HostBridge {
+  void Call(std::string_view class_name, std::string_view method, std::string_view text) override {
+    if (class_name != kHostBridgeClass || method != kHostBridgeMethod) {
+      throw std::invalid_argument(Concat("the host has no method ", class_name, '.', method));
+    }
+    WriteAll(STDOUT_FILENO, AsBytes(Concat(text, '\n')), "standard output");
+  }
+};
+
+void Deliver(std::string_view line, Scene& scene) {
+  line = Trim(line);
+  if (line.empty()) return;
+  const std::string_view method = line.substr(0, line.find_first_of(" \t"));
+  scene.DeliverHostMessage(LoadDll::kObjectName, method, std::string(Trim(line.substr(method.size()))));
+}
+
+void Run(Settings settings) {
+  HandleSignals();
+  Engine engine({.settings = std::move(settings), .host = std::make_shared<StandardOutputBridge>()});
+  Scene& scene = engine.scene();
+  LoadDll::AddToScene(scene);
+  const Scene::Subscription in_every_scene = scene.OnLoaded([&scene] { LoadDll::AddToScene(scene); });
+
+  LineReader input(STDIN_FILENO);
+  for (auto frame_due = SteadyClock::now(); !quit_requested && !input.ended();) {
+    if (const auto line = input.Next(frame_due)) Deliver(*line, scene);
+    const auto now = SteadyClock::now();
+    if (now < frame_due) continue;
+    engine.Step();
+    frame_due = std::max(frame_due + kFrame, now);  // frames that were missed are not made up for
+  }
+}
+
+}  // namespace
+}  // namespace storyshell
+
+int main(int argc, char** argv) try {
+  CLI::App app("Downloads a story and runs it.", "storyshell");
+  std::string settings_file;
+  app.add_option("--settings", settings_file, "The hosts, keys and folders to use")->required()->type_name("FILE");
+  app.footer(storyshell::kUsage);
+  CLI11_PARSE(app, argc, argv);
+
+  storyshell::Run(storyshell::LoadSettings(settings_file));
+  return 0;
+} catch (const std::exception& error) {
+  std::fprintf(stderr, "storyshell: %s\n", error.what());
+  return 1;
+}

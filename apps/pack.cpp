@@ -1,0 +1,79 @@
+// storyshell-pack: makes signing keys, and signed packages from folders.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+
+#include <CLI/CLI.hpp>
+
+#include "bootstrap/resource_manager.h"
+#include "platform/crypto/base64.h"
+#include "platform/packages/package_builder.h"
+#include "platform/storage/files.h"
+
+namespace storyshell {
+namespace {
+
+struct Arguments {
+  std::string key_file;
+  std::string source;
+  std::string output;
+  std::string package = kDefaultPackageName;
+  std::string version;
+};
+
+bool IsWithin(const std::filesystem::path& path, const std::filesystem::path& folder) {
+  return *relative(absolute(path), folder).begin() != "..";
+}
+
+// The file is its owner's alone from the start, and an existing key is never overwritten.
+void NewKey(const std::string& key_file) {
+  const SigningKey key = SigningKey::Generate();
+  const int file = open(key_file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (file < 0) throw std::system_error(errno, std::generic_category(), key_file);
+  WriteAll(file, AsBytes(key.ToPem()), key_file);
+  if (fsync(file) != 0 || close(file) != 0) throw std::system_error(errno, std::generic_category(), key_file);
+  fmt::print("{}\n", EncodeBase64(key.PublicKey()));
+}
+
+void Publish(const Arguments& arguments) {
+  const SigningKey key = SigningKey::FromPem(AsText(ReadFile(arguments.key_file)));
+  if (IsWithin(arguments.key_file, arguments.source)) throw PackageError("the key must lie outside the source folder");
+  if (IsWithin(arguments.output, arguments.source)) throw PackageError("the output must lie outside the source folder");
+
+  PackageBuilder builder(arguments.package, arguments.version, arguments.output);
+  builder.AddFolder(arguments.source);
+  const Manifest& manifest = builder.Publish(key);
+  fmt::print("Published {} {} with {} asset(s) in {}\n", manifest.package, manifest.version, manifest.assets.size(),
+             arguments.output);
+}
+
+}  // namespace
+}  // namespace storyshell
+
+int main(int argc, char** argv) try {
+  storyshell::Arguments arguments;
+  CLI::App app("Makes signed asset packages.", "storyshell-pack");
+  app.require_subcommand(1);
+
+  CLI::App& new_key = *app.add_subcommand("new-key", "Write a new private key; print the setting packagePublicKey");
+  new_key.add_option("FILE", arguments.key_file, "Where to write the key")->required();
+  new_key.callback([&] { storyshell::NewKey(arguments.key_file); });
+
+  CLI::App& publish = *app.add_subcommand("publish", "Turn a folder of assets into files for a web server");
+  publish.add_option("SOURCE", arguments.source, "The assets")->required()->check(CLI::ExistingDirectory);
+  publish.add_option("OUTPUT", arguments.output, "The folder to publish in")->required();
+  publish.add_option("--key", arguments.key_file, "The private key")->required()->type_name("FILE");
+  publish.add_option("--version", arguments.version, "A name for this version")->required();
+  publish.add_option("--package", arguments.package, "The package's name")->capture_default_str();
+  publish.callback([&] { storyshell::Publish(arguments); });
+
+  CLI11_PARSE(app, argc, argv);
+  return 0;
+} catch (const std::exception& error) {
+  std::fprintf(stderr, "storyshell-pack: %s\n", error.what());
+  return 1;
+}

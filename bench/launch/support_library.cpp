@@ -1,0 +1,1 @@
+extern "C" int SupportedValue() { return 1; }

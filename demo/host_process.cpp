@@ -1,0 +1,123 @@
+#include "demo/host_process.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "bootstrap/launch_records.h"
+#include "platform/storage/files.h"
+#include "platform/text/concat.h"
+
+namespace storyshell::demo {
+namespace {
+
+using std::chrono::steady_clock;
+
+// Returns whether `condition` came to hold in time.
+bool Poll(auto condition) {
+  const auto deadline = steady_clock::now() + HostProcess::kPatience;
+  while (!condition()) {
+    if (steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+}  // namespace
+
+HostProcess::HostProcess(const std::filesystem::path& settings_file, Log log) {
+  // A socket rather than pipes: writing to a process that has died must be an error, not a SIGPIPE.
+  std::array<int, 2> ends{};
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends.data()) != 0) {
+    throw std::system_error(errno, std::generic_category(), "socketpair");
+  }
+  socket_ = ends[0];
+  output_ = LineReader(socket_);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, ends[1], STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+  if (log == Log::kKept) {
+    log_file_ = settings_file.parent_path() / "host.log";
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  }
+  std::string program = HOST_PROGRAM;
+  std::string option = "--settings=" + settings_file.string();
+  const std::array<char*, 3> arguments{program.data(), option.data(), nullptr};
+  const int error = posix_spawn(&pid_, program.c_str(), &actions, nullptr, arguments.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(ends[1]);
+  if (error != 0) {
+    close(socket_);
+    throw std::system_error(error, std::generic_category(), program);
+  }
+}
+
+HostProcess::~HostProcess() {
+  if (!exit_status_) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  close(socket_);
+}
+
+void HostProcess::Send(std::string_view method, std::string_view text) {
+  const std::string line = Concat(method, ' ', text, '\n');
+  const ssize_t sent = send(socket_, line.data(), line.size(), MSG_NOSIGNAL);
+  if (std::cmp_not_equal(sent, line.size())) throw std::runtime_error("the host has closed its input\n" + log());
+}
+
+void HostProcess::StartGame(std::string_view url, bool first_play) {
+  Send("StartGame", ToCompact(ToJson(GamePlayData{first_play, std::string(url)})));
+}
+
+std::optional<std::string> HostProcess::ReadLine(Duration timeout) {
+  return output_.Next(steady_clock::now() + timeout);
+}
+
+std::string HostProcess::AwaitMessage(std::string_view name) {
+  const auto deadline = steady_clock::now() + kPatience;
+  while (const auto line = output_.Next(deadline)) {
+    if (MemberText(ParseJson(*line), "name") == name) return *line;
+  }
+  GiveUp(Concat("message ", name));
+}
+
+std::string HostProcess::log() const { return log_file_.empty() ? "" : std::string(AsText(ReadFile(log_file_))); }
+
+void HostProcess::AwaitLog(std::string_view text) const {
+  if (!Poll([&] { return log().find(text) != std::string::npos; })) GiveUp(Concat("log line with ", text));
+}
+
+int HostProcess::Quit() {
+  shutdown(socket_, SHUT_WR);
+  return AwaitExit();
+}
+
+int HostProcess::Kill(int signal) {
+  if (!exit_status_) kill(pid_, signal);
+  return AwaitExit();
+}
+
+int HostProcess::AwaitExit() {
+  if (exit_status_) return *exit_status_;
+  int status = 0;
+  if (!Poll([&] { return waitpid(pid_, &status, WNOHANG) == pid_; })) GiveUp("exit");
+  return exit_status_.emplace(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+}
+
+void HostProcess::GiveUp(std::string_view awaited) const {
+  throw std::runtime_error(Concat("no ", awaited, " from the host\n", log()));
+}
+
+}  // namespace storyshell::demo

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/clock.h"
+#include "platform/storage/line_reader.h"
+
+namespace storyshell::demo {
+
+// A running `storyshell`, as this build made it. Whatever waits gives up after kPatience with an exception that quotes
+// the log. For one thread at a time.
+class HostProcess {
+ public:
+  static constexpr Duration kPatience = std::chrono::seconds(60);
+
+  enum class Log {
+    kKept,   // in "host.log" beside the settings file
+    kShown,  // on this process's standard error
+  };
+
+  explicit HostProcess(const std::filesystem::path& settings_file, Log log = Log::kKept);
+  HostProcess(const HostProcess&) = delete;
+  HostProcess& operator=(const HostProcess&) = delete;
+  // Kills the process if it still runs.
+  ~HostProcess();
+
+  // One host message.
+  void Send(std::string_view method, std::string_view text);
+  void StartGame(std::string_view url = "https://story.example/?env=test", bool first_play = true);
+
+  // The next line of output; nothing if none comes in time or the output has ended.
+  std::optional<std::string> ReadLine(Duration timeout = kPatience);
+  // Skips the output up to the next bridge message of that name, and returns that line.
+  std::string AwaitMessage(std::string_view name);
+
+  // The log so far, if it is kept.
+  std::string log() const;
+  void AwaitLog(std::string_view text) const;
+
+  // Ends the input, or sends the signal, and returns the exit status: 128 plus the signal's number if one ended it.
+  int Quit();
+  int Kill(int signal);
+
+  pid_t pid() const { return pid_; }
+
+ private:
+  int AwaitExit();
+  [[noreturn]] void GiveUp(std::string_view awaited) const;
+
+  std::filesystem::path log_file_;
+  int socket_ = -1;  // the other end is the process's standard input and output
+  LineReader output_{-1};
+  pid_t pid_ = 0;
+  std::optional<int> exit_status_;
+};
+
+}  // namespace storyshell::demo

@@ -1,0 +1,140 @@
+#include "bootstrap/load_dll.h"
+
+#include "bootstrap/js_to_u3d_manager.h"
+#include "bootstrap/resource_manager.h"
+#include "bootstrap/static_assembly.h"
+#include "bootstrap/url_manager.h"
+#include "platform/http/url.h"
+#include "platform/modules/module_runtime.h"
+
+namespace storyshell {
+namespace {
+
+constexpr std::int32_t kMaxVersion = 3;
+
+// Without the check, the first segment of the path would be taken for the host.
+std::string HttpsUrl(const std::string& host, std::string_view setting, std::string_view path) {
+  if (host.empty()) throw SettingsError(Concat("the setting \"", setting, "\" is missing"));
+  return Concat("https://", host, path);
+}
+
+std::string VersionUrl(bool test) {
+  const Settings& settings = Engine::Current().settings();
+  return test ? HttpsUrl(settings.version_host_test, "versionHostTest", LoadDll::kVersionPath)
+              : HttpsUrl(settings.version_host_prod, "versionHostProd", LoadDll::kVersionPath);
+}
+
+const Module& CodeModule(bool first_play) {
+  if (first_play) {
+    const Bytes image = ResourceManager::instance().ReadBytesFromStreamingAssets(kCodeModuleName);
+    if (image.empty())
+      throw ModuleError(Concat('"', kCodeModuleName, "\" is empty or not in \"", kModuleListName, '"'));
+    StaticAssembly::SetAvgDefaultDll(kCodeModuleName, ModuleRuntime::LoadModule(image));
+  }
+  const Module* module = StaticAssembly::GetBytesFromStreamingAssets(kCodeModuleName);
+  if (!module) throw ModuleError("no code module has been loaded: the first launch must have isFirstPlay true");
+  return *module;
+}
+
+void StartStory(const Module& module, SceneObject& object, bool first_play) {
+  Handle<Component> entry;
+  const ModuleType* entry_type = nullptr;
+  for (const ModuleType& type : module.types) {
+    if (type.name == "AppInit") object.AddComponent(type.create());
+    if (type.name == "NativeCall") {
+      entry = object.AddComponent(type.create());
+      entry_type = &type;
+    }
+  }
+  if (!entry) return EngineLog::Error("无法添加 NativeCall 组件或类型未找到。");
+
+  const ModuleMethod* method = entry_type->FindMethod("GamePlay");
+  if (!method) return EngineLog::Error("方法 'GamePlay' 在类型 '", entry_type->name, "' 中未找到！");
+  const std::function<void()> game_play = method->Bind(*entry, {first_play});
+  try {
+    game_play();
+  } catch (...) {
+    EngineLog::Error("调用 GamePlay 方法时发生异常:");
+  }
+}
+
+}  // namespace
+
+void LoadDll::AddToScene(Scene& scene) {
+  if (!scene.FindObject(kObjectName)) scene.CreateObject(std::string(kObjectName))->AddComponent<LoadDll>();
+}
+
+std::string LoadDll::AssetPath(std::string_view environment, std::int32_t build_version) {
+  return Concat("/liteGame/", environment, "/HybridBundle/android/maxVersion_", kMaxVersion, "/build_version_",
+                build_version, "/StreamingAssets");
+}
+
+bool LoadDll::OnHostMessage(std::string_view method, const std::string& text) {
+  if (method == "StartGame") {
+    StartGame(text).Forget();
+  } else if (method == "AndroidToUnity") {
+    AndroidToUnity(text);
+  } else if (method == "IOSToUnity") {
+    IOSToUnity(text);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void LoadDll::OnQuit() { Engine::Current().orientation = ScreenOrientation::kPortrait; }
+
+void LoadDll::AndroidToUnity(const std::string& data) { JSToU3DManager::instance().OnAppResponse(data); }
+
+Task<> LoadDll::StartGame(std::string Jdata) {
+  EngineLog::Info("APP调用进来了");
+  EngineLog::Info(Jdata);
+  if (!ReadLaunchMessage(Jdata)) co_return;
+  // Each launch keeps its own flag: the next message, even an empty one, replaces _appData while this one waits.
+  const bool first_play = _appData->isFirstPlay;
+  UrlManager::instance().SetToken(_appData->url);
+  const bool test = Logger::IsTestEnvironment();
+
+  const std::int32_t build_version = co_await GetVersion(VersionUrl(test), kMaxVersion);
+  const std::string host_server_url =
+      HttpsUrl(Engine::Current().settings().asset_host, "assetHost", AssetPath(test ? "test" : "prod", build_version));
+  const auto complete = [self = Handle(this), first_play] { self->LoadGameData(first_play).Forget(); };
+  ResourceManager::instance().StartHotUpdate(host_server_url, complete, first_play, /*isUpDate=*/true).Forget();
+}
+
+bool LoadDll::ReadLaunchMessage(const std::string& text) {
+  if (text.empty()) {
+    _appData.reset();
+    EngineLog::Error("FromJson 返回空对象！");
+    return false;
+  }
+  try {
+    _appData = FromJson<GamePlayData>(ParseJson(text));
+  } catch (const JsonError& error) {
+    EngineLog::Error("解析JSON失败: ", error.what());
+    return false;
+  }
+  EngineLog::Info("解析成功 - isFirstPlay: ", _appData->isFirstPlay, ", url: ", _appData->url);
+  return true;
+}
+
+Task<std::int32_t> LoadDll::GetVersion(std::string url, std::int32_t maxVersion) {
+  const std::string request = ToCompact(ToJson(RequestData{maxVersion}));
+  const HttpResponse reply = co_await Engine::Current().http().Send(FormPost(std::move(url), {{"request", request}}));
+  if (reply.ok()) co_return FromJson<ApiResponse>(ParseJson(reply.body)).response.value_or(Response()).dataVersion;
+  if (!Trim(reply.error).empty()) Logger::LogError(reply.error);
+  co_return 0;
+}
+
+Task<> LoadDll::LoadGameData(bool isFirstPlay) {
+  EngineLog::Info("LoadGameData 开始执行");
+  if (isFirstPlay) {
+    co_await ResourceManager::instance().LoadMetadataForAOTAssemblies();
+  } else {
+    EngineLog::Info("第二次加载不需要补充元数据");
+  }
+  EngineLog::Info("加载元数据完成");
+  StartStory(CodeModule(isFirstPlay), object(), isFirstPlay);
+}
+
+}  // namespace storyshell

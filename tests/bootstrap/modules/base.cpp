@@ -1,0 +1,1 @@
+int BaseValue() { return 40; }

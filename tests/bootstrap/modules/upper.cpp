@@ -1,0 +1,3 @@
+int BaseValue();
+
+int UpperValue() { return BaseValue() + 2; }
