@@ -139,9 +139,13 @@ struct FieldKind<std::vector<Element>> : ListKind<Element> {
 
   static bool Read(Input& input, WireType type, std::vector<Element>& list) {
     if (type != WireType::kRecord) return false;
-    Element item;
-    element::Read(input, item);
-    list.push_back(std::move(item));
+    Element& item = list.emplace_back();  // Read in place: a message is costly to move.
+    try {
+      element::Read(input, item);
+    } catch (...) {
+      list.pop_back();
+      throw;
+    }
     return true;
   }
 };

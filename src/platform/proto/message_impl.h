@@ -28,8 +28,10 @@ template <class... F>
 struct FieldList {
   static void Write(auto& sink, const auto& message) { (F::Write(sink, F::kNumber, message.*F::kMember), ...); }
 
-  static bool Read(Input& input, [[maybe_unused]] Tag tag, auto& message) {
-    return ((tag.number == F::kNumber && F::Read(input, tag.type, message.*F::kMember)) || ...);
+  static void Read(Input& input, auto& message) {
+    ReadFields(input, [&]([[maybe_unused]] Tag tag) {
+      return ((tag.number == F::kNumber && F::Read(input, tag.type, message.*F::kMember)) || ...);
+    });
   }
 
   static void Merge(auto& into, const auto& from) { (F::Merge(into.*F::kMember, from.*F::kMember), ...); }
@@ -126,7 +128,7 @@ void Message<T>::MergeFrom(const T& other) {
 
 template <class T>
 void Message<T>::MergeFrom(Input& input) {
-  ReadFields(input, [&](Tag tag) { return Schema<T>::Read(input, tag, static_cast<T&>(*this)); });
+  Schema<T>::Read(input, static_cast<T&>(*this));
 }
 
 }  // namespace storyshell::proto

@@ -69,12 +69,6 @@ Input InputOver(ByteView bytes) {
   return Input(bytes.data(), static_cast<int>(bytes.size()));
 }
 
-int ReadLength(Input& input) {
-  const std::uint64_t length = ReadVarint(input);
-  if (!std::in_range<int>(length)) ThrowParseError("a record is longer than 2 GiB");
-  return static_cast<int>(length);
-}
-
 void ReadBlob(Input& input, std::string& value) {
   std::string spill;
   const std::string_view content = ReadContent(input, spill);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include <google/protobuf/io/coded_stream.h>
 
@@ -27,7 +28,11 @@ inline std::uint64_t ReadVarint(Input& input) {
 }
 
 // The length that opens a record.
-int ReadLength(Input& input);
+inline int ReadLength(Input& input) {
+  const std::uint64_t length = ReadVarint(input);
+  if (!std::in_range<int>(length)) ThrowParseError("a record is longer than 2 GiB");
+  return static_cast<int>(length);
+}
 
 // Read one record. `value` is left alone if the record is malformed.
 void ReadBlob(Input& input, std::string& value);
@@ -37,7 +42,8 @@ void ReadBlob(Input& input, Bytes& value);
 void SkipField(Input& input, Tag tag);
 
 // Offers each tag up to the end or the limit of `input` to `read_field`, and skips the fields that it declines.
-void ReadFields(Input& input, const auto& read_field) {
+// Flattened, or the loop would pay for a call on every field.
+[[gnu::flatten]] void ReadFields(Input& input, const auto& read_field) {
   while (const std::uint32_t code = input.ReadTagNoLastTag()) {
     const Tag tag = Tag::Decode(code);
     if (!read_field(tag)) SkipField(input, tag);
