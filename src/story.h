@@ -19,6 +19,7 @@
 #include "bootstrap/js_to_u3d_manager.h"
 #include "bootstrap/logger.h"
 #include "bootstrap/net_event_manager.h"
+#include "bootstrap/proto_buf_utils.h"
 #include "bootstrap/resource_manager.h"
 #include "bootstrap/story_holders.h"
 #include "bootstrap/url_manager.h"

@@ -159,6 +159,8 @@ std::optional<asio::ssl::context> TlsContextFor(const std::optional<Certificate>
   asio::ssl::context context(asio::ssl::context::tls_server);
   context.use_certificate(asio::buffer(certificate->pem()), asio::ssl::context::pem);
   context.use_private_key(asio::buffer(certificate->private_key_pem()), asio::ssl::context::pem);
+  // The cheapest key exchange: one thread does every handshake, and P-384 would take it 5 ms each.
+  SSL_CTX_set1_groups_list(context.native_handle(), "X25519:P-256");
   return context;
 }
 

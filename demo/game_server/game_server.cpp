@@ -85,6 +85,12 @@ void GameServer::OnClose(const Peer& peer) {
   players_.erase(peer);
 }
 
+ServerHandlers GameServer::Handlers() {
+  return {.on_request = std::bind_front(&GameServer::OnPost, this),
+          .on_message = std::bind_front(&GameServer::OnMessage, this),
+          .on_close = std::bind_front(&GameServer::OnClose, this)};
+}
+
 void GameServer::SetTamper(Tamper tamper) {
   const std::scoped_lock lock(mutex_);
   tamper_ = std::move(tamper);

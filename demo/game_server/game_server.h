@@ -53,6 +53,9 @@ class GameServer {
   void OnMessage(const Peer& peer, const WebSocketMessage& message);
   void OnClose(const Peer& peer);
 
+  // The three above, for a LoopbackServer that this outlives.
+  ServerHandlers Handlers();
+
   // Is asked about every request. It may use this server.
   void SetTamper(Tamper tamper);
   // Replies already given still arrive; requests still on their way are ignored.

@@ -66,7 +66,7 @@ class WebsocketClient : public SingletonMono<WebsocketClient> {
   std::int64_t lastMessageTime = 0;  // Unix seconds; not reset by a new connection
   std::int64_t maxIdleTime = 8;      // seconds
   RoutineHandle _websoketAction;     // the heartbeat
-  // The connection that was closed last. Replies that were already on their way still arrive through it.
+  // The connection that was closed last, kept for its close event.
   std::unique_ptr<WebSocket> closing_;
 };
 

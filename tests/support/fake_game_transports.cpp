@@ -28,6 +28,7 @@ void FakeConnection::Open() {
 
 void FakeConnection::Send(WebSocketMessage message, Duration delay) {
   After(delay, [this, message = std::move(message)] {
+    if (state != WebSocketState::Open) return;
     if (const auto handler = events.on_message) handler(message);
   }).Forget();
 }

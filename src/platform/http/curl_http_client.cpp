@@ -37,7 +37,7 @@ long TimeoutMs(Duration timeout) {
   return std::max<long>(std::chrono::ceil<std::chrono::milliseconds>(timeout).count(), 1);
 }
 
-// The environment's list, and this machine, which no proxy can reach.
+// The environment's list, and the loopback addresses, which no proxy can reach.
 std::string HostsWithoutProxy() {
   const char* listed = std::getenv("no_proxy");
   if (!listed) listed = std::getenv("NO_PROXY");
@@ -213,6 +213,7 @@ class CurlHttpClient final : public HttpClient {
  private:
   struct Job {
     Job(HttpRequest request, Common& common) : transfer(std::move(request), common) {}
+    CURL* handle() const { return transfer.handle(); }
 
     Transfer transfer;
     TaskSource<HttpResponse> source;  // only ever moved on the network thread, so the main thread destroys the task
@@ -226,7 +227,7 @@ class CurlHttpClient final : public HttpClient {
       int count = 0;
       curl_multi_perform(multi_.get(), &count);
       while (const CURLMsg* ended = curl_multi_info_read(multi_.get(), &count)) {
-        const auto job = std::ranges::find(running_, ended->easy_handle, [](Job& j) { return j.transfer.handle(); });
+        const auto job = std::ranges::find(running_, ended->easy_handle, &Job::handle);
         Finish(job, job->transfer.TakeResponse(ended->data.result));
       }
       curl_multi_poll(multi_.get(), nullptr, 0, kLongestSleepMs, nullptr);

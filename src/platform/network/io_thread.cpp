@@ -28,8 +28,8 @@ IoThread::IoThread(Duration linger)
       thread_([this, linger] { Run(linger); }) {}
 
 IoThread::~IoThread() {
-  mailbox_->Post([this] { context_->stop(); });
   mailbox_->Close();
+  context_->stop();
   thread_.join();
 }
 
