@@ -3,11 +3,11 @@
 #include <stdexcept>
 
 #include "platform/host_bridge.h"
-#include "platform/http/http_client.h"
+#include "platform/http/curl_http_client.h"
 #include "platform/log/log.h"
 #include "platform/storage/preferences.h"
 #include "platform/task/scheduler.h"
-#include "platform/websocket/websocket.h"
+#include "platform/websocket/beast_websocket_connector.h"
 
 namespace storyshell {
 namespace {
@@ -83,12 +83,14 @@ Preferences& Engine::preferences() {
 }
 
 HttpClient& Engine::http() {
-  if (!options_.http) throw std::logic_error("the engine has no HTTP client");
+  if (!options_.http) options_.http = MakeCurlHttpClient(main_thread_, {.ca_file = settings().ca_file});
   return *options_.http;
 }
 
 WebSocketConnector& Engine::websockets() {
-  if (!options_.websockets) throw std::logic_error("the engine has no WebSocket client");
+  if (!options_.websockets) {
+    options_.websockets = MakeBeastWebSocketConnector(main_thread_, {.ca_file = settings().ca_file});
+  }
   return *options_.websockets;
 }
 

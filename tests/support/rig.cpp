@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "bootstrap/url_manager.h"
+#include "platform/crypto/base64.h"
 
 namespace storyshell {
 
@@ -17,6 +18,8 @@ Rig::Rig(EngineOptions more) : options(std::move(more)) {
   options.settings.data_folder = folder / "data";
   options.settings.cache_folder = folder / "cache";
   options.settings.shipped_folder = folder / "shipped";
+  std::string& public_key = options.settings.package_public_key;
+  if (public_key.empty()) public_key = EncodeBase64(package_key.PublicKey());
   Restart();
 }
 

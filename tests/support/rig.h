@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/crypto/ed25519.h"
 #include "platform/engine.h"
 #include "platform/task/task.h"
 #include "tests/support/manual_clock.h"
@@ -18,12 +19,15 @@ class Rig {
  public:
   static constexpr Duration kFrame = std::chrono::milliseconds(10);
 
-  // `more` supplies settings and the other seams. Its clock, log and folders are replaced by the rig's.
+  // `more` supplies settings and the other seams. Its clock, log and folders are replaced by the rig's; a package
+  // key that it names is kept.
   explicit Rig(EngineOptions more = {});
 
   const TempFolder folder;
   const std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
   const std::shared_ptr<RecordingLog> log = std::make_shared<RecordingLog>();
+  // The engine accepts the packages that this signs.
+  const SigningKey package_key = SigningKey::Generate();
   // What the next Restart will use.
   EngineOptions options;
 

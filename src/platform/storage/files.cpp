@@ -55,6 +55,13 @@ Bytes ReadFile(const std::filesystem::path& path) {
   return content;
 }
 
+void WriteAll(int descriptor, ByteView content, const std::filesystem::path& name) {
+  while (!content.empty()) {
+    const auto count = Checked(name, [&] { return write(descriptor, content.data(), content.size()); });
+    content = content.subspan(static_cast<std::size_t>(count));
+  }
+}
+
 void WriteFileAtomically(const std::filesystem::path& path, ByteView content, Durability durability) {
   const auto draft = path.parent_path() / Concat(".draft-", getpid(), '-', RandomInt(0, INT_MAX));
   const Descriptor file(
@@ -63,10 +70,7 @@ void WriteFileAtomically(const std::filesystem::path& path, ByteView content, Du
     if (struct stat old{}; stat(path.c_str(), &old) == 0) {
       Checked(path, [&] { return fchmod(file.get(), old.st_mode & ACCESSPERMS); });
     }
-    while (!content.empty()) {
-      const auto count = Checked(path, [&] { return write(file.get(), content.data(), content.size()); });
-      content = content.subspan(static_cast<std::size_t>(count));
-    }
+    WriteAll(file.get(), content, path);
     if (durability == Durability::kSurvivesPowerLoss) Checked(path, [&] { return fsync(file.get()); });
     Checked(path, [&] { return std::rename(draft.c_str(), path.c_str()); });
   } catch (...) {

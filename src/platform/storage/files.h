@@ -9,6 +9,9 @@ namespace storyshell {
 
 Bytes ReadFile(const std::filesystem::path& path);
 
+// Writes to an open file, pipe or socket, which errors call `name`.
+void WriteAll(int descriptor, ByteView content, const std::filesystem::path& name);
+
 enum class Durability {
   kSurvivesPowerLoss,
   kSurvivesKill,  // quicker; for content that is checked when it is read

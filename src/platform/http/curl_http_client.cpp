@@ -1,0 +1,279 @@
+#include "platform/http/curl_http_client.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <list>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+#include "platform/log/log.h"
+#include "platform/network/trust_store.h"
+
+namespace storyshell {
+namespace {
+
+using Verdict = HttpResponse::Verdict;
+
+constexpr long kMostRedirects = 10;
+constexpr long kMostIdleConnections = 64;
+constexpr long kFirstErrorStatus = 400;
+constexpr int kLongestSleepMs = 60'000;
+
+template <class T, auto kFree>
+using Owned = std::unique_ptr<T, decltype([](T* object) { kFree(object); })>;
+
+template <class T>
+T* Allocated(T* object) {
+  if (!object) throw std::bad_alloc();
+  return object;
+}
+
+// At least 1, since to libcurl 0 means "never".
+long TimeoutMs(Duration timeout) {
+  return std::max<long>(std::chrono::ceil<std::chrono::milliseconds>(timeout).count(), 1);
+}
+
+// The environment's list, and this machine, which no proxy can reach.
+std::string HostsWithoutProxy() {
+  const char* listed = std::getenv("no_proxy");
+  if (!listed) listed = std::getenv("NO_PROXY");
+  const std::string hosts = listed ? listed : "";
+  return hosts == "*" ? hosts : "localhost,127.0.0.1,::1," + hosts;
+}
+
+// What the transfers of one client share. Network thread only.
+struct Common {
+  explicit Common(const NetworkOptions& options) : connect_timeout(options.connect_timeout), trust(options.ca_file) {
+    curl_share_setopt(tls_sessions.get(), CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+  }
+
+  const Duration connect_timeout;
+  const std::string hosts_without_proxy = HostsWithoutProxy();
+  TrustStore trust;
+  // With these, a further connection to a host skips the certificate exchange.
+  const Owned<CURLSH, curl_share_cleanup> tls_sessions{Allocated(curl_share_init())};
+};
+
+// One request and its reply. libcurl holds its address, so it never moves.
+class Transfer {
+ public:
+  Transfer(HttpRequest request, Common& common) : request_(std::move(request)), common_(common) {}
+  Transfer(const Transfer&) = delete;
+  Transfer& operator=(const Transfer&) = delete;
+  ~Transfer() {
+    if (multi_) curl_multi_remove_handle(multi_, handle());
+  }
+
+  // Throws when libcurl refuses the request.
+  void Start(CURLM* multi) {
+    easy_.reset(Allocated(curl_easy_init()));
+    DescribeConnection();
+    DescribeRequest();
+    if (const CURLMcode error = curl_multi_add_handle(multi, handle())) {
+      throw std::runtime_error(curl_multi_strerror(error));
+    }
+    multi_ = multi;
+  }
+
+  CURL* handle() const { return easy_.get(); }
+
+  HttpResponse TakeResponse(CURLcode result) {
+    if (refusal_) return std::move(*refusal_);
+    if (result != CURLE_OK) {
+      return {Verdict::kConnectionError, error_text_[0] ? error_text_.data() : curl_easy_strerror(result)};
+    }
+    long status = 0;
+    curl_easy_getinfo(handle(), CURLINFO_RESPONSE_CODE, &status);
+    if (status >= kFirstErrorStatus) return {Verdict::kErrorStatus, Concat("HTTP status ", status), std::move(body_)};
+    return {.body = std::move(body_)};
+  }
+
+ private:
+  void Set(CURLoption option, auto value) {
+    if (const CURLcode error = curl_easy_setopt(handle(), option, value)) {
+      throw std::runtime_error(curl_easy_strerror(error));
+    }
+  }
+
+  void DescribeConnection() {
+    Set(CURLOPT_PROTOCOLS_STR, "http,https");
+    Set(CURLOPT_DEFAULT_PROTOCOL, "https");
+    Set(CURLOPT_NOPROXY, common_.hosts_without_proxy.c_str());
+    Set(CURLOPT_CONNECTTIMEOUT_MS, TimeoutMs(common_.connect_timeout));
+    Set(CURLOPT_TCP_KEEPALIVE, 1L);
+    Set(CURLOPT_NOSIGNAL, 1L);
+    // Never wait for a name lookup that is no longer wanted.
+    Set(CURLOPT_QUICK_EXIT, 1L);
+
+    // Given a file or a folder, libcurl would read the authorities again for each connection.
+    Set(CURLOPT_CAINFO, nullptr);
+    Set(CURLOPT_CAPATH, nullptr);
+    Set(CURLOPT_SSL_CTX_FUNCTION, &OnTlsContext);
+    Set(CURLOPT_SSL_CTX_DATA, this);
+    Set(CURLOPT_SHARE, common_.tls_sessions.get());
+  }
+
+  void DescribeRequest() {
+    Set(CURLOPT_URL, request_.url.c_str());
+    if (request_.method == HttpRequest::Method::kPost) {
+      Set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request_.body.size()));
+      Set(CURLOPT_POSTFIELDS, request_.body.data());
+    }
+    // Keeps libcurl from asking for "100 Continue" before a long body, and waiting for it.
+    headers_.reset(Allocated(curl_slist_append(nullptr, "Expect:")));
+    for (const auto& [name, value] : request_.headers) {
+      Allocated(curl_slist_append(headers_.get(), Concat(name, ": ", value).c_str()));
+    }
+    Set(CURLOPT_HTTPHEADER, headers_.get());
+    if (request_.timeout) Set(CURLOPT_TIMEOUT_MS, TimeoutMs(*request_.timeout));
+
+    Set(CURLOPT_FOLLOWLOCATION, 1L);
+    Set(CURLOPT_MAXREDIRS, kMostRedirects);
+    Set(CURLOPT_PREREQFUNCTION, &BeforeEachHop);
+    Set(CURLOPT_PREREQDATA, this);
+    Set(CURLOPT_WRITEFUNCTION, &OnBodyPiece);
+    Set(CURLOPT_WRITEDATA, this);
+    Set(CURLOPT_ERRORBUFFER, error_text_.data());
+  }
+
+  // No exception may pass through libcurl: what `step` throws becomes the response. Returns whether to go on.
+  bool Allows(Verdict otherwise, auto step) {
+    try {
+      step();
+    } catch (const std::exception& error) {
+      refusal_ = {otherwise, error.what()};
+    }
+    return !refusal_;
+  }
+
+  static CURLcode OnTlsContext(CURL* /*handle*/, void* context, void* transfer) {
+    auto& self = *static_cast<Transfer*>(transfer);
+    const auto secure = [&] { self.common_.trust.Secure(static_cast<ssl_ctx_st*>(context)); };
+    return self.Allows(Verdict::kConnectionError, secure) ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
+  }
+
+  static int BeforeEachHop(void* transfer, char* /*peer*/, char* /*local*/, int /*peer_port*/, int /*local_port*/) {
+    auto& self = *static_cast<Transfer*>(transfer);
+    const auto check = [&] { self.RefuseDowngrade(); };
+    return self.Allows(Verdict::kConnectionError, check) ? CURL_PREREQFUNC_OK : CURL_PREREQFUNC_ABORT;
+  }
+
+  static std::size_t OnBodyPiece(char* piece, std::size_t /*one*/, std::size_t size, void* transfer) {
+    auto& self = *static_cast<Transfer*>(transfer);
+    return self.Allows(Verdict::kDataError, [&] { self.Append({piece, size}); }) ? size : CURL_WRITEFUNC_ERROR;
+  }
+
+  // Hop by hop, since a chain of redirects may begin with http, pass through https and come back.
+  void RefuseDowngrade() {
+    const char* scheme = nullptr;
+    curl_easy_getinfo(handle(), CURLINFO_SCHEME, &scheme);
+    const bool secure = scheme && ToLowerAscii(scheme) == "https";
+    if (std::exchange(was_secure_, secure) && !secure)
+      throw std::runtime_error("refused a redirect from https to http");
+  }
+
+  void Append(std::string_view piece) {
+    if (piece.size() > request_.max_reply_bytes - body_.size()) {
+      throw std::length_error(Concat("the reply is longer than ", request_.max_reply_bytes, " bytes"));
+    }
+    body_ += piece;
+  }
+
+  const HttpRequest request_;
+  Common& common_;
+  std::string body_;
+  std::array<char, CURL_ERROR_SIZE> error_text_{};
+  std::optional<HttpResponse> refusal_;
+  bool was_secure_ = false;
+  Owned<curl_slist, curl_slist_free_all> headers_;
+  Owned<CURL, curl_easy_cleanup> easy_;
+  CURLM* multi_ = nullptr;  // once started
+};
+
+class CurlHttpClient final : public HttpClient {
+ public:
+  CurlHttpClient(MainThreadQueue& main_thread, const NetworkOptions& options)
+      : main_thread_(main_thread), common_(options) {
+    curl_multi_setopt(multi_.get(), CURLMOPT_MAXCONNECTS, kMostIdleConnections);
+    thread_ = std::jthread([this](const std::stop_token& stop) { Work(stop); });
+  }
+
+  Task<HttpResponse> Send(HttpRequest request) override {
+    std::unique_lock lock(mutex_);
+    Task<HttpResponse> task = waiting_.emplace_back(std::move(request), common_).source.task();
+    lock.unlock();
+    curl_multi_wakeup(multi_.get());
+    return task;
+  }
+
+ private:
+  struct Job {
+    Job(HttpRequest request, Common& common) : transfer(std::move(request), common) {}
+
+    Transfer transfer;
+    TaskSource<HttpResponse> source;  // only ever moved on the network thread, so the main thread destroys the task
+  };
+  using Jobs = std::list<Job>;
+
+  void Work(const std::stop_token& stop) {
+    const std::stop_callback wake_up(stop, [this] { curl_multi_wakeup(multi_.get()); });
+    while (!stop.stop_requested()) {
+      StartWaiting();
+      int count = 0;
+      curl_multi_perform(multi_.get(), &count);
+      while (const CURLMsg* ended = curl_multi_info_read(multi_.get(), &count)) {
+        const auto job = std::ranges::find(running_, ended->easy_handle, [](Job& j) { return j.transfer.handle(); });
+        Finish(job, job->transfer.TakeResponse(ended->data.result));
+      }
+      curl_multi_poll(multi_.get(), nullptr, 0, kLongestSleepMs, nullptr);
+    }
+  }
+
+  void StartWaiting() {
+    while (TakeOneWaiting()) {
+      const auto job = std::prev(running_.end());
+      try {
+        job->transfer.Start(multi_.get());
+      } catch (const std::exception& error) {
+        Finish(job, {Verdict::kConnectionError, error.what()});
+      }
+    }
+  }
+
+  bool TakeOneWaiting() {
+    const std::scoped_lock lock(mutex_);
+    if (waiting_.empty()) return false;
+    running_.splice(running_.end(), waiting_, waiting_.begin());
+    return true;
+  }
+
+  void Finish(Jobs::iterator job, HttpResponse response) {
+    main_thread_.Post([source = std::move(job->source), response = std::move(response)]() mutable {
+      source.Resolve(std::move(response));
+    });
+    running_.erase(job);
+  }
+
+  MainThreadQueue& main_thread_;
+  Common common_;
+  const Owned<CURLM, curl_multi_cleanup> multi_{Allocated(curl_multi_init())};
+  std::mutex mutex_;
+  Jobs waiting_;         // under the lock
+  Jobs running_;         // network thread only
+  std::jthread thread_;  // last, so that it stops before the rest goes
+};
+
+}  // namespace
+
+std::unique_ptr<HttpClient> MakeCurlHttpClient(MainThreadQueue& main_thread, const NetworkOptions& options) {
+  // Never undone: an abandoned name lookup may outlive its client.
+  static const CURLcode error = curl_global_init(CURL_GLOBAL_DEFAULT);
+  if (error) throw std::runtime_error(Concat("libcurl did not start: ", curl_easy_strerror(error)));
+  return std::make_unique<CurlHttpClient>(main_thread, options);
+}
+
+}  // namespace storyshell

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/http/http_client.h"
+#include "platform/network/network_options.h"
+#include "platform/task/main_thread_queue.h"
+
+namespace storyshell {
+
+// The real HTTP client. Its requests run side by side on one thread of its own and reuse their connections. It speaks
+// only http and https, and always verifies certificate and host name. A request is sent again, unasked, when a reused
+// connection ends before the first byte of the reply.
+//
+// `main_thread` must outlive the client. Destroying the client drops the requests in flight at once; their tasks never
+// end.
+std::unique_ptr<HttpClient> MakeCurlHttpClient(MainThreadQueue& main_thread, const NetworkOptions& options);
+
+}  // namespace storyshell

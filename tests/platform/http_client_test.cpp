@@ -1,0 +1,143 @@
+#include <atomic>
+
+#include "platform/http/curl_http_client.h"
+#include "platform/http/url.h"
+#include "tests/platform/network_test.h"
+
+namespace storyshell {
+namespace {
+
+using demo::LoopbackServer;
+using demo::ServerReply;
+using demo::ServerRequest;
+using Fault = ServerReply::Fault;
+using Verdict = HttpResponse::Verdict;
+
+class RealHttp : public NetworkTest {
+ protected:
+  ServerReply Answer(const ServerRequest& request) {
+    ++requests;
+    const std::string& target = request.target;
+    if (target.starts_with("/to/")) return {.status = 302, .headers = {{"Location", target.substr(4)}}};
+    if (target == "/loop") return {.status = 302, .headers = {{"Location", target}}};
+    if (target == "/missing") return {.status = 404, .body = "gone"};
+    if (target == "/throw") throw std::runtime_error("broken");
+    if (target == "/drop") return {.fault = Fault::kDrop};
+    if (target == "/cut") return {.body = "half of it", .fault = Fault::kCutShort};
+    if (target == "/stall") return {.body = "half of it", .fault = Fault::kStall};
+    if (target == "/never") return {.delay = 1h};
+    if (target == "/late") return {.body = "late", .delay = 5ms};
+    if (request.headers.contains("expect")) return {.status = 417};
+    return {.body = Concat(request.method, ' ', target, ' ', request.content_type, ' ', request.body)};
+  }
+
+  Task<HttpResponse> Start(std::string url) { return engine().http().Send({.url = std::move(url)}); }
+  HttpResponse Send(HttpRequest request) { return AwaitThreads(engine().http().Send(std::move(request))); }
+  HttpResponse Get(std::string url) { return AwaitThreads(Start(std::move(url))); }
+
+  std::atomic<int> requests = 0;
+  const demo::ServerHandlers handlers{.on_request = std::bind_front(&RealHttp::Answer, this)};
+  LoopbackServer secure{handlers, certificate};
+  LoopbackServer plain{handlers, std::nullopt};
+};
+
+TEST_F(RealHttp, CarriesMethodHeadersAndAnyBodyWithoutAskingToContinue) {
+  for (const LoopbackServer* server : {&secure, &plain}) {
+    EXPECT_EQ(Get(server->Url("/a?b=%20")).body, "GET /a?b=%20  ");
+    EXPECT_EQ(Send(FormPost(server->Url("/"), {{"a", "+"}})).body, "POST / application/x-www-form-urlencoded a=%2B");
+    for (const std::string& body : {std::string(), std::string(2 << 20, '\0')}) {
+      const HttpResponse response = Send({.method = HttpRequest::Method::kPost,
+                                          .url = server->Url("/"),
+                                          .headers = {{"Content-Type", "x/y"}},
+                                          .body = body});
+      EXPECT_TRUE(response.ok() && response.error.empty()) << response.error;
+      EXPECT_TRUE(response.body == "POST / x/y " + body);
+    }
+  }
+}
+
+TEST_F(RealHttp, TwoHundredRequestsInARowOpenOneConnection) {
+  for (int i = 0; i < 200; ++i) ASSERT_TRUE(Send(FormPost(secure.Url("/"), {{"a", "b"}})).ok());
+  EXPECT_EQ(secure.connections(), 1);
+}
+
+TEST_F(RealHttp, RequestsRunSideBySideAndEachGetsItsOwnReply) {
+  for (int i = 0; i < 33; ++i) Start(secure.Url("/never")).Forget();
+  SpinUntil([&] { return requests == 33; });
+
+  Task<HttpResponse> late = Start(secure.Url("/late"));
+  std::vector<Task<HttpResponse>> tasks;
+  tasks.reserve(20);
+  for (int i = 0; i < 20; ++i) tasks.push_back(Start(secure.Url(Concat('/', i))));
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(AwaitThreads(std::move(tasks[i])).body, Concat("GET /", i, "  "));
+  EXPECT_EQ(AwaitThreads(std::move(late)).body, "late");
+}
+
+TEST_F(RealHttp, EveryFailureIsAVerdictAndTheNextRequestWorks) {
+  const DeadPort refusing(DeadPort::kRefusing);
+  const std::string file = "file://" + options.settings.ca_file.string();
+  const struct {
+    HttpRequest request;
+    Verdict verdict;
+    std::string error;
+  } cases[] = {
+      {{.url = secure.Url("/missing")}, Verdict::kErrorStatus, "404"},
+      {{.url = secure.Url("/throw")}, Verdict::kErrorStatus, "500"},
+      {{.url = secure.Url("/drop")}, Verdict::kConnectionError, ""},
+      {{.url = secure.Url("/cut")}, Verdict::kConnectionError, ""},
+      {{.url = plain.Url("/cut")}, Verdict::kConnectionError, "5 bytes remaining"},
+      {{.url = secure.Url("/stall"), .timeout = 50ms}, Verdict::kConnectionError, "time"},
+      {{.url = plain.Url("/never"), .timeout = 0ms}, Verdict::kConnectionError, "time"},
+      {{.url = secure.Url("/late"), .max_reply_bytes = 3}, Verdict::kDataError, "longer than 3 bytes"},
+      {{.url = secure.Url("/loop")}, Verdict::kConnectionError, "redirects"},
+      {{.url = "http://" + refusing.host()}, Verdict::kConnectionError, "connect"},
+      {{.url = file}, Verdict::kConnectionError, "not supported"},
+      {{.url = plain.Url("/to/ftp://" + plain.host())}, Verdict::kConnectionError, "not supported"},
+      {{.url = plain.host()}, Verdict::kConnectionError, "SSL"},
+      {{.url = ""}, Verdict::kConnectionError, "URL"},
+      {{.url = std::string(9'000'000, 'x')}, Verdict::kConnectionError, "bad argument"},
+  };
+  for (const auto& [request, verdict, error] : cases) {
+    SCOPED_TRACE(request.url.substr(0, 100));
+    const HttpResponse response = Send(request);
+    EXPECT_EQ(response.verdict, verdict);
+    EXPECT_THAT(response.error, AllOf(Not(IsEmpty()), HasSubstr(error)));
+    EXPECT_EQ(Send({.url = secure.Url("/late"), .max_reply_bytes = 4}).body, "late");
+  }
+}
+
+TEST_F(RealHttp, FollowsRedirectsButNeverFromHttpsToHttp) {
+  const std::string to_secure = "/to/" + secure.Url();
+  const std::string to_plain = "/to/" + plain.Url();
+  EXPECT_EQ(Get(plain.Url(to_plain + to_secure + to_secure + "/end")).body, "GET /end  ");
+
+  requests = 0;
+  EXPECT_THAT(Get(secure.Url(to_plain + "/end")).error, HasSubstr("from https to http"));
+  EXPECT_THAT(Get(plain.Url(to_secure + to_plain + "/end")).error, HasSubstr("from https to http"));
+  EXPECT_EQ(requests, 3);
+}
+
+TEST_F(RealHttp, GivesUpOnAHandshakeThatGetsNoAnswer) {
+  const DeadPort silent(DeadPort::kSilent);
+  const auto client = MakeCurlHttpClient(engine().main_thread(), {.connect_timeout = 20ms});
+  EXPECT_THAT(AwaitThreads(client->Send({.url = "https://" + silent.host()})).error, HasSubstr("time"));
+}
+
+TEST_F(RealHttp, ShutdownNeitherWaitsForRequestsNorResumesTheirTasks) {
+  const DeadPort silent(DeadPort::kSilent);
+  bool resumed = false;
+  const auto wait_for = [](Task<HttpResponse> request, bool* flag) -> Task<> {
+    co_await request;
+    *flag = true;
+  };
+  for (const std::string& url : {secure.Url("/never"), secure.Url("/stall"), "https://" + silent.host()}) {
+    wait_for(Start(url), &resumed).Forget();
+  }
+  SpinUntil([&] { return requests == 2; });
+  for (int i = 0; i < 10; ++i) wait_for(Start(plain.Url("/")), &resumed).Forget();
+  Shutdown();
+  EXPECT_FALSE(resumed);
+}
+
+}  // namespace
+}  // namespace storyshell

@@ -1,0 +1,173 @@
+#include <atomic>
+
+#include "platform/websocket/beast_websocket_connector.h"
+#include "platform/websocket/websocket_address.h"
+#include "tests/platform/network_test.h"
+
+namespace storyshell {
+namespace {
+
+using demo::Peer;
+
+// Each test runs over ws and over wss.
+class RealWebSocket : public NetworkTest, public testing::WithParamInterface<bool> {
+ protected:
+  // The server obeys a few words and echoes the rest.
+  void Answer(const Peer& peer, const WebSocketMessage& message) {
+    ++received;
+    if (message.data == "target") return peer->SendText(peer->target());
+    if (message.data == "ping") return peer->Ping();
+    if (message.data == "close") return peer->Close();
+    if (message.data == "drop") return peer->Drop();
+    if (message.data == "flood") return peer->SendText(std::string(kLongestWebSocketMessage + 1, 'x'));
+    if (message.data == "garble") return peer->SendText("\xff");
+    if (message.data == "later") return peer->SendText("later", 1h);
+    peer->Send(message, {});
+  }
+
+  WebSocketEvents Recorded() {
+    return {.on_open = [this] { events.emplace_back("open"); },
+            .on_message = [this](const auto& m) { events.push_back((m.is_text ? "text " : "binary ") + m.data); },
+            .on_close = [this](std::uint16_t code) { events.push_back(Concat("close ", code)); },
+            .on_error = [this](const std::string& error) { events.push_back("error " + error); }};
+  }
+
+  void Connect(const std::string& address) { socket = engine().websockets().Connect(address, Recorded()); }
+  void Open() {
+    Connect(server->WebSocketUrl("/play?a=b"));
+    ASSERT_THAT(Next(1), ElementsAre("open"));
+    ASSERT_EQ(socket->state(), WebSocketState::Open);
+  }
+  std::vector<std::string> Next(std::size_t count) {
+    SpinUntil([&] { return events.size() >= count; });
+    return std::exchange(events, {});
+  }
+  void ExpectFailure(const std::string& error) {
+    EXPECT_THAT(Next(2), ElementsAre(AllOf(StartsWith("error "), HasSubstr(error)), "close 1006"));
+    EXPECT_EQ(socket->state(), WebSocketState::Closed);
+  }
+  static std::string UrlOf(const DeadPort& port) { return (GetParam() ? "wss://" : "ws://") + port.host(); }
+
+  std::atomic<int> received = 0;
+  std::atomic<int> closed = 0;
+  const std::optional<demo::Certificate> shown = GetParam() ? std::optional(certificate) : std::nullopt;
+  std::optional<demo::LoopbackServer> server{
+      std::in_place,
+      demo::ServerHandlers{.on_message = std::bind_front(&RealWebSocket::Answer, this),
+                           .on_pong = [](const Peer& peer) { peer->SendText("got the pong"); },
+                           .on_close = [this](const Peer&) { ++closed; }},
+      shown};
+  std::vector<std::string> events;
+  std::unique_ptr<WebSocket> socket;
+};
+
+INSTANTIATE_TEST_SUITE_P(, RealWebSocket, testing::Bool(), [](const auto& tls) { return tls.param ? "wss" : "ws"; });
+
+TEST_P(RealWebSocket, CarriesMessagesInOrderJoinsFragmentsAndAnswersPings) {
+  Open();
+  const std::string fragmented(100'000, 'x');
+  socket->SendText("later");
+  socket->SendText("target");
+  socket->SendText(fragmented);
+  socket->SendBinary({0xff, 0x01});
+  socket->SendText("");
+  socket->SendText("ping");
+  EXPECT_THAT(Next(5),
+              ElementsAre("text /play?a=b", "text " + fragmented, "binary \xff\x01", "text ", "text got the pong"));
+}
+
+TEST_P(RealWebSocket, ClosesAfterTheFramesAlreadyGivenAndSendsNoneUnlessOpen) {
+  Connect(server->WebSocketUrl());
+  socket->SendText("too early");
+  EXPECT_THAT(Next(1), ElementsAre("open"));
+  for (int i = 0; i < 50; ++i) socket->SendText(std::string(10'000, 'x'));
+  socket->Close();
+  EXPECT_EQ(socket->state(), WebSocketState::Closing);
+  socket->SendText("too late");
+  EXPECT_THAT(Next(1), ElementsAre("close 1000"));
+  EXPECT_EQ(socket->state(), WebSocketState::Closed);
+  EXPECT_EQ(received, 50);
+}
+
+TEST_P(RealWebSocket, TheServersCloseComesAfterItsMessagesAndIsNoErrorEvenWhileSending) {
+  Open();
+  socket->SendText("last");
+  socket->SendText("close");
+  for (int i = 0; i < 50; ++i) socket->SendText("later");
+  EXPECT_THAT(Next(2), ElementsAre("text last", "close 1000"));
+}
+
+TEST_P(RealWebSocket, AFailureOfAnOpenConnectionIsAnErrorAndThenAClose) {
+  for (const auto& [word, error] : {std::pair{"drop", ""}, {"flood", "too long"}, {"garble", ""}}) {
+    SCOPED_TRACE(word);
+    Open();
+    socket->SendText(word);
+    ExpectFailure(error);
+  }
+  Open();
+  server.reset();
+  ExpectFailure("");
+}
+
+TEST_P(RealWebSocket, SoIsAFailedAttempt) {
+  const DeadPort refusing(DeadPort::kRefusing);
+  const demo::LoopbackServer http_only({}, shown);
+  const std::pair<std::string, std::string> cases[] = {
+      {UrlOf(refusing), "refused"}, {http_only.WebSocketUrl(), "declined"}, {server->Url(), "not a ws://"}};
+  for (const auto& [address, error] : cases) {
+    Connect(address);
+    EXPECT_EQ(socket->state(), WebSocketState::Connecting);
+    ExpectFailure(error);
+  }
+
+  const DeadPort silent(DeadPort::kSilent);
+  Connect(UrlOf(silent));
+  socket->Close();
+  ExpectFailure("closed while connecting");
+
+  const auto impatient = MakeBeastWebSocketConnector(engine().main_thread(), {.connect_timeout = 20ms});
+  socket = impatient->Connect(UrlOf(silent), Recorded());
+  ExpectFailure("timed out");
+}
+
+TEST_P(RealWebSocket, AHandlerMayDestroyItsConnectionWhichEndsTheEventsAndClosesIt) {
+  WebSocketEvents handlers = Recorded();
+  handlers.on_open = [this] {
+    for (const char* text : {"one", "two"}) socket->SendText(text);
+  };
+  handlers.on_message = [this, record = handlers.on_message](const WebSocketMessage& message) {
+    socket.reset();
+    record(message);
+  };
+  socket = engine().websockets().Connect(server->WebSocketUrl(), handlers);
+  SpinUntil([&] { return closed == 1; });
+  Frame();
+  EXPECT_THAT(events, ElementsAre("text one"));
+}
+
+TEST_P(RealWebSocket, ShutdownWaitsForNoConnectionAndASocketMayOutliveIt) {
+  Open();
+  const DeadPort silent(DeadPort::kSilent);
+  const auto connecting = engine().websockets().Connect(UrlOf(silent), Recorded());
+  socket->SendText("echo");
+  Shutdown();
+
+  socket->SendText("nowhere");
+  socket->Close();
+  Restart();
+  SpinUntil([&] { return closed == 1; });
+  EXPECT_THAT(events, IsEmpty());
+}
+
+TEST(WebSocketAddress, SplitsAnAddressAndRefusesWhatCouldCorruptTheRequest) {
+  using testing::FieldsAre;
+  EXPECT_THAT(WebSocketAddress::Parse("WSS://a.example"), FieldsAre(true, "a.example", "443", "a.example", "/"));
+  EXPECT_THAT(WebSocketAddress::Parse("ws://a?b#c"), FieldsAre(false, "a", "80", "a", "/?b"));
+  EXPECT_THAT(WebSocketAddress::Parse("ws://[::1]:81/a%20b"), FieldsAre(false, "::1", "81", "[::1]:81", "/a%20b"));
+  for (const char* bad : {"", "a.example", "ws://", "ws://a:99999", "ws://a/b c", "ws://a/\r\nHost: b"}) {
+    EXPECT_THROW(WebSocketAddress::Parse(bad), std::invalid_argument) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace storyshell
