@@ -15,11 +15,11 @@ class SharedListPool {
  public:
   using List = std::vector<T>;
 
-  static std::shared_ptr<List> Get() { return pool().Get(); }
-  static void Release(std::shared_ptr<List> toRelease) { pool().Release(std::move(toRelease)); }
+  static std::shared_ptr<List> Get() { return s_ListPool().Get(); }
+  static void Release(std::shared_ptr<List> toRelease) { s_ListPool().Release(std::move(toRelease)); }
 
  private:
-  static ObjectPool<List>& pool() {
+  static ObjectPool<List>& s_ListPool() {
     static ObjectPool<List> lists(nullptr, [](List& list) { list.clear(); });
     return lists;
   }
