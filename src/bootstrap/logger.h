@@ -17,6 +17,15 @@ struct Logger {
   }
   static void LogError(const auto&... parts) { EngineLog::Error(parts...); }
 
+  // Runs `action`, and if that throws, goes on after a Log of the error's message.
+  static void LogFailure(auto&& action) {
+    try {
+      action();
+    } catch (...) {
+      Log(MessageOf(std::current_exception()));
+    }
+  }
+
   // Whether the launch parameter "env" is "test".
   static bool IsTestEnvironment();
 };

@@ -19,6 +19,9 @@ TEST(Masking, HidesAllButTheLastFourCharactersOfEachSecret) {
            {"https://h/?Token=abcdefgh&env=testing#x", "https://h/?Token=****efgh&env=testing#x"},
            {"u=h%3FsKey%3Dabcdefgh%26env%3Dtesting", "u=h%3FsKey%3D****efgh%26env%3Dtesting"},
            {"[token] => abcdefgh\n[env] => testing\n", "[token] => ****efgh\n[env] => testing\n"},
+           {"R.list[0].token: abcdefgh", "R.list[0].token: ****efgh"},
+           {R"("bizContentValue":"abcde","key":"R.token")", R"("bizContentValue":"*bcde","key":"R.token")"},
+           {R"("bizContentValue":"abcde","key":"R.name")", R"("bizContentValue":"abcde","key":"R.name")"},
            {R"(user Token is null, "token": null)", R"(user Token is null, "token": null)"},
        }) {
     EXPECT_EQ(MaskSecrets(line), masked);

@@ -143,9 +143,15 @@ const Json& Member(const Json& object, std::string_view name) {
 const Json& ObjectMember(const Json& object, std::string_view name) { return AsObject(Member(object, name), name); }
 const Json& ArrayMember(const Json& object, std::string_view name) { return AsArray(Member(object, name), name); }
 
+Json EmbeddedJson(const Json& value) {
+  if (value.is_string()) return ParseJson(value.get_ref<const std::string&>());
+  return value.is_structured() ? value : ParseJson(ToText(value));
+}
+
 Json EmbeddedObject(const Json& object, std::string_view name) {
-  const Json& member = Member(object, name);
-  return member.is_string() ? ParseJsonObject(member.get_ref<const std::string&>()) : AsObject(member, name);
+  Json embedded = EmbeddedJson(Member(object, name));
+  AsObject(embedded, name);
+  return embedded;
 }
 
 }  // namespace storyshell

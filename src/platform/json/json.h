@@ -58,7 +58,10 @@ std::string MemberText(const Json& object, std::string_view name);    // the emp
 const Json& Member(const Json& object, std::string_view name);        // throws when absent
 const Json& ObjectMember(const Json& object, std::string_view name);  // throws unless it is an object
 const Json& ArrayMember(const Json& object, std::string_view name);   // throws unless it is an array
-// An object that is either the member itself or held as text in it.
+
+// The document that a value's text form holds: a text is parsed, a container stands for itself.
+Json EmbeddedJson(const Json& value);
+// The same for a member that must be, or hold, an object.
 Json EmbeddedObject(const Json& object, std::string_view name);
 
 }  // namespace storyshell

@@ -22,28 +22,41 @@ class NamedSecretMasker {
   explicit NamedSecretMasker(std::string_view line) : rest_(line) { out_.reserve(line.size()); }
 
   std::string Run() && {
+    const std::string_view line = rest_;
+    Scan();
+    if (edits_a_secret_) {
+      rest_ = line;
+      out_.clear();
+      Scan();
+    }
+    return std::move(out_);
+  }
+
+ private:
+  void Scan() {
     while (!rest_.empty()) {
       Copy(std::ranges::find_if(rest_, IsLetter) - rest_.begin());
       // The last digit of an escape, as in "%3FsKey", is no part of the word behind it.
       if (out_.ends_with("%3") && (rest_.starts_with('F') || rest_.starts_with('f'))) Copy(1);
       const std::string_view word(rest_.begin(), std::ranges::find_if_not(rest_, IsLetter));
       Copy(word.size());
-      if (IsSecretName(word)) MaskValue();
+      if (IsSecretName(word) || (edits_a_secret_ && word == "bizContentValue")) MaskValue();
     }
-    return std::move(out_);
   }
 
- private:
   void MaskValue() {
     if (Accept("=")) return MaskUntil("&#\"\\ \n");
     if (Accept("%3D") || Accept("%3d")) return MaskNext(std::min(rest_.find("%26"), rest_.find_first_of("&#\"\\ \n")));
-    if (Accept("] => ")) return MaskUntil("\n");
+    if (Accept("] => ") || Accept(": ")) return MaskUntil("\n");
 
     // JSON held as text has its quotes escaped: by 1 backslash at the first level, by 3 at the second, and so on.
     const std::string quote = std::string(std::min(rest_.find_first_not_of('\\'), rest_.size()), '\\') + '"';
     if (!Accept(quote)) return;
     SkipSpace();
-    if (!Accept(":")) return;
+    if (!Accept(":")) {
+      edits_a_secret_ = true;
+      return;
+    }
     SkipSpace();
     const bool list = Accept("[");
     do {
@@ -98,6 +111,8 @@ class NamedSecretMasker {
 
   std::string_view rest_;
   std::string out_;
+  // A secret name stands as a value: it ends the path of an edit, whose new value is then the secret.
+  bool edits_a_secret_ = false;
 };
 
 struct RememberedSecrets {

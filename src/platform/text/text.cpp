@@ -101,6 +101,7 @@ std::string ToLowerAscii(std::string_view text) {
 }
 
 std::optional<std::int32_t> TryParseInt32(std::string_view text) { return TryParse<std::int32_t>(text); }
+std::optional<std::int64_t> TryParseInt64(std::string_view text) { return TryParse<std::int64_t>(text); }
 std::int32_t ParseInt32(std::string_view text) { return Parse<std::int32_t>(text); }
 std::int64_t ParseInt64(std::string_view text) { return Parse<std::int64_t>(text); }
 

@@ -28,6 +28,7 @@ std::string ToLowerAscii(std::string_view text);
 // Decimal digits with an optional sign and surrounding white space. Anything else, or a number out of range, gives
 // nothing (TryParse...) or throws std::invalid_argument (Parse...).
 std::optional<std::int32_t> TryParseInt32(std::string_view text);
+std::optional<std::int64_t> TryParseInt64(std::string_view text);
 std::int32_t ParseInt32(std::string_view text);
 std::int64_t ParseInt64(std::string_view text);
 

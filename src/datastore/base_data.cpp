@@ -1,0 +1,113 @@
+// How a data object comes to be, and how it reads and writes its record as a whole.
+
+#include "datastore/base_data.h"
+
+#include "datastore/data_manager.h"
+#include "records/content_path.h"
+#include "sdk/request_checks.h"
+
+namespace storyshell {
+namespace {
+
+// The server has announced another version than the one cached under `key`.
+bool IsStale(const BaseData& object, const std::string& key) {
+  const JsonRef record = Records().Get(key);
+  const auto& announced = Records().baseDataVersion;
+  const auto version = announced.find(object.key);
+  if (!record || !HasText(*record, "dataVersion") || version == announced.end()) return false;
+  return version->second != ToInt64(record["dataVersion"]);
+}
+
+}  // namespace
+
+Task<std::shared_ptr<BaseData>> BaseData::Obtain(Subclass subclass, Road road, std::string id, JsonRef content) {
+  const std::string record_key = subclass.make_key(id);
+  if (road != Road::kUnlessStale) {
+    Logger::Log([&] { return FullTypeName(*subclass.type); }, "::MakeKey(std::string)", "methodInfo");
+  }
+  std::shared_ptr<BaseData> known = DataManager::instance().GetBaseData(record_key);
+  if (!subclass.includes(known.get())) known = nullptr;
+  if (known && !(road == Road::kUnlessStale && IsStale(*known, record_key))) co_return known;
+
+  std::shared_ptr<BaseData> object = subclass.create();
+  if (road == Road::kFromData) object->onChange(JsonRef::Object({{"bizContent", ToText(content)}}));
+  object->key = record_key;
+  if (road != Road::kFromData) content = object->BuildDefaultValue();
+
+  const auto init = road == Road::kOverHttp ? &DataManager::InitDataHttp : &DataManager::InitData;
+  const NullableText record = co_await (DataManager::instance().*init)(record_key, content);
+  if (!record) co_return known ? object : nullptr;
+
+  object->isInited = true;
+  object->onChange(JsonRef(ParseJsonObject(*record)));
+  Records().AddBaseData(record_key, object);
+  co_return object;
+}
+
+void BaseData::InitKey(std::string record_key) {
+  key = std::move(record_key);
+  Init();
+  Records().AddBaseData(key, shared_from_this());
+}
+
+void BaseData::Init() {
+  if (getData()) isInited = true;
+}
+
+void BaseData::DeserializeFromNet(const std::string& data) {
+  LogExceptions([&] { ParseJsonObject(data); });
+}
+
+Task<NullableText> BaseData::initData(JsonRef jobject) {
+  if (isInited) co_return std::nullopt;
+  co_return co_await DataManager::instance().InitGlobalData(Request({{"bizContent", ToCompact(*jobject)}}));
+}
+
+Task<JsonRef> BaseData::refresh() { return DataManager::instance().RefreshGlobalData(Request()); }
+
+Task<NullableText> BaseData::setData(std::string bizContent) {
+  if (key.empty()) co_return std::nullopt;
+  SerializeToNet();
+  Logger::LogWarning("set data", key);
+  co_return co_await submit(std::move(bizContent));
+}
+
+Task<NullableText> BaseData::submit(std::string value) {
+  return DataManager::instance().SubmitGlobalData(Request({{"bizContent", std::move(value)}}));
+}
+
+JsonRef BaseData::GetProperty(std::string_view property) const {
+  const JsonRef value = Select(property);
+  return value && value->is_object() ? value : nullptr;
+}
+
+JsonRef BaseData::GetArrayProperty(std::string_view property) const {
+  JsonRef value = Select(property);
+  if (value) AsArray(*value, property);
+  return value;
+}
+
+NullableText BaseData::GetStrProperty(std::string_view property) const {
+  const JsonRef value = Select(property);
+  return value ? NullableText(ToText(value)) : std::nullopt;
+}
+
+std::int32_t BaseData::GetIntProperty(std::string_view property) const {
+  const JsonRef value = Select(property);
+  return value ? ToInt32(*value) : -1;
+}
+
+JsonRef BaseData::Request(Json::initializer_list_t more) const {
+  JsonRef request = JsonRef::Object({{"bizFields", key}, {"sKey", RoleToken()}});
+  request->update(Json::object(more));
+  return request;
+}
+
+JsonRef BaseData::Select(std::string_view property) const {
+  const JsonRef record = getData();
+  if (!record) return nullptr;
+  const ContentPath path(property);
+  return path.Select(*record) ? record.Inner(path.ToPointer()) : nullptr;
+}
+
+}  // namespace storyshell

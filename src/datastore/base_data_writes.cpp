@@ -1,0 +1,128 @@
+// The requests of a data object for places inside a record, for batches, coins and notices.
+
+#include "datastore/base_data.h"
+#include "datastore/data_manager.h"
+#include "platform/log/masking.h"
+#include "sdk/game_server_sdk.h"
+
+namespace storyshell {
+namespace {
+
+using Param = GameServerReqParam;
+
+constexpr int kTries = 3;
+
+DataManager& Store() { return DataManager::instance(); }
+
+// The path without its record key; a path without a dot has none.
+std::string ContentKey(std::string_view property) { return std::string(property.substr(property.find('.') + 1)); }
+
+Task<NullableText> UpdateOnServer(const std::string& record_key, const char* list, const auto& item) {
+  return Store().BatchSetGlobalValueWithCondition(
+      JsonRef::Object({{list, Json::array({ToJson(item)})}, {"bizFields", record_key}}));
+}
+
+JsonRef ListRequest(const std::vector<Param::FreshParamVo>& list) {
+  return JsonRef::Object({{"paramList", ToJson(list)}});
+}
+
+}  // namespace
+
+Task<NullableText> BaseData::SetProperty(std::string property, JsonRef value) {
+  return Store().SetGlobalObjectValue(Request({{"key", std::move(property)}, {"bizContentValue", value.ValueOrNull()}}),
+                                      kTries);
+}
+
+Task<NullableText> BaseData::SetPropertyValue(std::string property, Json value) {
+  return Store().SetGlobalValue(Request({{"key", std::move(property)}, {"bizContentValue", std::move(value)}}), kTries);
+}
+
+Task<NullableText> BaseData::RemoveProperty(std::string property) {
+  return Store().DeleteGlobalValue(Request({{"key", std::move(property)}}));
+}
+
+Task<NullableText> BaseData::ArrayPush(std::string property, JsonRef value) {
+  return Store().AddArrayGlobalData(Request({{"key", std::move(property)}, {"bizContentValue", value.ValueOrNull()}}),
+                                    SdkUtils::kAppend);
+}
+
+Task<NullableText> BaseData::ArrayUnshift(std::string property, JsonRef value) {
+  return Store().AddArrayGlobalData(Request({{"key", std::move(property)}, {"bizContentValue", value.ValueOrNull()}}),
+                                    0);
+}
+
+Task<NullableText> BaseData::ArrayRemove(std::string property, std::int32_t index) {
+  return Store().RemoveArrayGlobalData(Request({{"key", std::move(property)}}), index);
+}
+
+Task<NullableText> BaseData::ArrayRemoveMatching(std::string property, ElementMatch match) {
+  return Store().RemoveMatchingGlobalData(Request({{"key", std::move(property)}}), std::move(match));
+}
+
+Task<NullableText> BaseData::SetProperty(std::string_view property, NullableText value) {
+  return UpdateOnServer(key, "stringParamList", Param::FreshSdkStringParamPo{ContentKey(property), std::move(value)});
+}
+
+Task<NullableText> BaseData::SetProperty(std::string_view property, std::int32_t value) {
+  return UpdateOnServer(key, "setIntegerParamList",
+                        Param::FreshSdkStringParamPo{ContentKey(property), std::to_string(value)});
+}
+
+Task<NullableText> BaseData::incProperty(std::string_view property, std::int32_t value, std::int32_t maxLimit) {
+  return UpdateOnServer(key, "longParamList",
+                        Param::FreshSdkLongParamPo{ContentKey(property), value, Param::kAdd, maxLimit});
+}
+
+Task<NullableText> BaseData::subProperty(std::string_view property, std::int32_t value, std::int32_t minLimit) {
+  return UpdateOnServer(key, "longParamList",
+                        Param::FreshSdkLongParamPo{ContentKey(property), value, Param::kSubtract, minLimit});
+}
+
+Task<NullableText> BaseData::SetMulPropertyWithCondition(JsonRef json) {
+  return Store().BatchSetGlobalValueWithCondition(std::move(json));
+}
+
+Task<NullableText> BaseData::SetMulProperty(JsonRef json) { return SetProperty(std::move(json), kTries); }
+
+Task<NullableText> BaseData::SetProperty(JsonRef json, int maxRetries) {
+  return Store().BatchSetGlobalValue(std::move(json), maxRetries);
+}
+
+Task<NullableText> BaseData::SetProperty(JsonRef json, std::string record_key, int maxRetries) {
+  const JsonRef prefixed = JsonRef::Object();
+  for (const auto& [path, value] : AsObject(*json, "the batch").items())
+    prefixed[Concat(record_key, '.', path)] = value;
+  co_return co_await Store().BatchSetGlobalValueNew(prefixed, maxRetries);
+}
+
+void BaseData::test() {
+  SetProperty(JsonRef::Object({{"Global27talkData1.task", "1"}, {"Global27talkData1.type", "4"}}), kTries).Forget();
+}
+
+Task<NullableText> BaseData::BatchGetGlobalParam(const ParamList& paramList) {
+  return Store().BatchGetGlobalParam(ListRequest(paramList));
+}
+
+Task<NullableText> BaseData::BatchInitGlobalDataAsync(const ParamList& paramList) {
+  return Store().BatchInitGlobalDataAsync(ListRequest(paramList));
+}
+
+Task<NullableText> BaseData::BatchUpdateGlobalParamAsync(const ParamList& paramList) {
+  return Store().BatchUpdateGlobalParamAsync(ListRequest(paramList));
+}
+
+Task<bool> BaseData::DeductGoldCoinAsync(std::int64_t number) {
+  return Store().DeductGoldCoinAsync(JsonRef::Object({{"number", number}}));
+}
+
+Task<std::int32_t> BaseData::GetGoldCoinAsync() { return Store().GetGoldCoinAsync(JsonRef::Object()); }
+
+Task<> BaseData::SendMessage(NullableText skey, NullableText target, NullableText noticeContent) {
+  if (!target) co_return Logger::Log("对方的token为null");
+  if (target->empty()) co_return Logger::Log("对方的token为空");
+  if (noticeContent == "") co_return Logger::Log("消息内容为空", Mask(*target));
+  const MySendMessage notice{std::move(skey), std::move(target), std::move(noticeContent)};
+  co_await GameServerSdk::instance().SendNotifyAsync(JsonRef(ToJson(notice)));
+}
+
+}  // namespace storyshell

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <concepts>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/json/json_ref.h"
+#include "platform/text/text.h"
+
+namespace storyshell {
+
+// "Record.a.b" as the record key "Record" and the content path "a.b".
+struct RecordPath {
+  std::string bizFields;
+  std::string bizContentKey;
+};
+
+// Recognises an array element wherever it has moved to.
+using ElementMatch = std::function<bool(const Json& element)>;
+
+// Reads and edits one place in a record's content. `content` is a record, unless said otherwise, and is never changed:
+// an edit works on a parsed copy and yields its indented text, with all that it did not touch in the same order.
+//
+// A missing or malformed content and a malformed path throw. A path that selects nothing is no error.
+class SdkUtils {
+ public:
+  // As an index, stands for the end of the array.
+  static constexpr std::int32_t kAppend = 999999;
+
+  // Splits at the first "."; without one, the content path is empty.
+  static RecordPath AnalyzeStr(std::string_view str);
+  // "a.b[2].c" gives a, b, 2 and c.
+  static std::vector<std::string> BasePath(const NullableText& path);
+
+  // A copy of the value at `path`, or null.
+  static JsonRef GetDeepObj(const Json& content, std::string_view path);
+
+  // Replaces the value at `path`. When there is none, the whole path becomes the name of a top-level member.
+  static std::string SetDeepObj(const Json& content, std::string_view path, const Json& value);
+  // The same where `content` is the document itself, or a text that holds it.
+  static std::string SetDeepObjDefault(const Json& content, std::string_view path, const Json& value);
+  static std::string SetDeepObjDefault(const Json& content, std::string_view path,
+                                       const std::convertible_to<std::string_view> auto& value) {
+    return Logged(SetDeepObjDefault(content, path, Json(std::string_view(value))));
+  }
+
+  // Removes a member of an object. This path has a syntax of its own: it is cut at every ".", and an index is a segment
+  // by itself, as in "list.0.name" or "list.[0].name".
+  static std::string RemoveProperty(const Json& content, std::string_view propertyPath);
+
+  // Inserts before `index`. Throws std::out_of_range for an index outside the array.
+  static std::string AddValueAtIndex(const Json& content, std::string_view path, std::int32_t index, const Json& value);
+  // An index outside the array removes nothing. Throws when `path` selects something that is not an array.
+  static std::string RemoveValueAtIndex(const Json& content, std::string_view path, std::int32_t index);
+  // The index of the first element of the array at `path` that `match` accepts, or -1.
+  static std::int32_t FindIndex(const Json& content, std::string_view path, const ElementMatch& match);
+
+ private:
+  static std::optional<std::int32_t> TryParseArrayIndex(std::string_view segment);
+  static Json* Descend(Json& from, std::string_view segment);
+  static std::string Logged(std::string document);
+};
+
+}  // namespace storyshell

@@ -1,0 +1,154 @@
+#include "sdk/message_handler.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "bootstrap/net_event_manager.h"
+#include "bootstrap/url_manager.h"
+#include "net/message_str.h"
+#include "platform/crypto/sha256.h"
+#include "platform/json/json_record.h"
+#include "platform/storage/preferences.h"
+#include "records/record.h"
+#include "records/record_cache.h"
+#include "sdk/request_checks.h"
+
+namespace storyshell {
+namespace {
+
+constexpr std::int64_t kOldestNoticeMs = 20000;
+constexpr const char* kLastTimestampKey = "DistinctMessage";
+
+// Zero for a time in the future. Unsigned, so that no send time can overflow it.
+std::uint64_t AgeMs(std::int64_t send_time) {
+  const std::int64_t now = Engine::Current().time().UnixMilliseconds();
+  return send_time < now ? static_cast<std::uint64_t>(now) - static_cast<std::uint64_t>(send_time) : 0;
+}
+
+// "send time:message id:digest". Every notice has the same message id, so that alone would not tell two apart.
+std::string IdentityOf(const std::string& message_id, const std::string& content, std::int64_t send_time) {
+  return Concat(send_time, ':', message_id, ':', Sha256Hex(AsBytes(content)));
+}
+
+// A notice past the age limit is refused anyway, so it need not be remembered. Nor need an entry of another form.
+bool IsSpent(const std::string& identity) {
+  const auto parts = Split(identity, ':');
+  const auto send_time = TryParseInt64(parts.front());
+  return parts.size() == 1 || !send_time || AgeMs(*send_time) > kOldestNoticeMs;
+}
+
+std::string SeenListKey() {
+  const UrlManager& launch = UrlManager::instance();
+  return Concat("project.", launch.GetToken("project_id"), "user.", launch.GetToken("user_id"), "status.",
+                launch.GetToken("project_status"));
+}
+
+// Notes the timestamp, if it is later than all before it.
+bool IsLatest(const std::string& timestamp) {
+  const std::int64_t time = ParseInt64(timestamp);
+  const NullableText last = Records().GetKeyValue(kLastTimestampKey);
+  if (!IsNullOrEmpty(last) && ParseInt64(*last) >= time) return false;
+  Records().AddKeyValue(kLastTimestampKey, timestamp);
+  return true;
+}
+
+}  // namespace
+
+MessageHandler::Table MessageHandler::m_messageHanlders = BuiltInHandlers();
+
+MessageHandler::Table MessageHandler::BuiltInHandlers() {
+  return {{MessageStr::GetSdkPlayerList, OnGetSdkPlayerList},
+          {MessageStr::GetAllRoleParam, OnGetAllRoleParam},
+          {MessageStr::UpdatePlayerProperty, OnUpdatePlayerProperty},
+          {MessageStr::UpdateGlobalProperty, OnUpdateGlobalProperty},
+          {MessageStr::CustomMessage, OnReceiveCustomMessage},
+          {MessageStr::CustomNotification, OnUpdatePage}};
+}
+
+void MessageHandler::OnCreate() {
+  SingletonMono::OnCreate();
+  InitMessageHandler();
+}
+
+void MessageHandler::InitMessageHandler() { m_messageHanlders = BuiltInHandlers(); }
+
+void MessageHandler::RegisterMsgHandlers(const std::string& msg, NetworkMessageDelegate handler) {
+  if (m_messageHanlders.contains(msg)) Logger::LogWarning("重复注册网络消息'", msg, "'");
+  m_messageHanlders[msg] = std::move(handler);
+}
+
+void MessageHandler::OnMessage(const std::string& msgId, const std::string& jsonData, std::int64_t msgSendTime) {
+  const auto found = m_messageHanlders.find(msgId);
+  if (found == m_messageHanlders.end()) return Logger::LogWarning("未知网络消息'", msgId, "'");
+  // A copy, because the handler may replace itself.
+  const NetworkMessageDelegate handler = found->second;
+  handler(msgId, jsonData, msgSendTime);
+}
+
+void MessageHandler::OnGetSdkPlayerList(const std::string& /*msgId*/, const std::string& jsonData,
+                                        std::int64_t /*msgSendTime*/) {
+  ParseJson(jsonData);
+}
+
+void MessageHandler::OnUpdateGlobalProperty(const std::string& /*msgId*/, const std::string& jsonData,
+                                            std::int64_t /*msgSendTime*/) {
+  const Json push = ParseJsonObject(jsonData);
+  if (!push.contains("bizContent") || !push.contains("bizFields") || !push.contains("dataVersion")) return;
+  const std::string key = MemberText(push, "bizFields");
+  const JsonRef cached = Records().Get(key);
+  if (!cached || !HasText(*cached, "dataVersion")) {
+    if (cached) Logger::Log("version empty", key);
+    return Records().Add(key, RecordFrom(push));
+  }
+
+  const std::string pushed_version = MemberText(push, "dataVersion");
+  const std::string cached_version = MemberText(*cached, "dataVersion");
+  try {
+    if (ParseInt64(pushed_version) > ParseInt64(cached_version)) Records().Add(key, RecordFrom(push));
+  } catch (...) {
+    Logger::LogError(pushed_version, ' ', cached_version);
+    Logger::LogError(MessageOf(std::current_exception()));
+    Logger::LogError(push);
+  }
+}
+
+void MessageHandler::OnReceiveCustomMessage(const std::string& /*msgId*/, const std::string& jsonData,
+                                            std::int64_t /*msgSendTime*/) {
+  const Json notice = EmbeddedObject(ParseJsonObject(jsonData), "noticeContent");
+  const std::string text = ToText(Member(notice, "messageContent"));
+  const Json content = Trim(text).empty() ? Json() : ParseJson(text);
+  if (content.is_null()) return Logger::Log(" messageContent ");
+  Logger::Log(" messageContent ", AsObject(content, "messageContent"));
+  if (content.contains("timestamps") && !IsLatest(MemberText(content, "timestamps"))) return;
+  if (const auto handler = CustonMessageHandler) handler(ToText(Member(notice, "messageid")), text);
+}
+
+void MessageHandler::OnUpdatePage(const std::string& msgId, const std::string& jsonData, std::int64_t msgSendTime) {
+  if (!GetMsgIds(IdentityOf(msgId, jsonData, msgSendTime))) return;
+  EngineLog::Console("当前 Unix 时间戳（秒）: ", Engine::Current().time().UnixSeconds());
+  if (const std::uint64_t age = AgeMs(msgSendTime); age > kOldestNoticeMs) {
+    return Logger::Log("Meseeage发送时间超过了", age, ":ms");
+  }
+  const Json notice = ParseJsonObject(jsonData);
+  Logger::Log("收到了消息", jsonData);
+  NetEventManager::instance().TriggerMsg(ToText(Member(notice, "noticeContent")));
+}
+
+bool MessageHandler::GetMsgIds(const std::string& msgId) {
+  using List = std::vector<std::string>;
+  Preferences& preferences = Engine::Current().preferences();
+  const std::string key = SeenListKey();
+  const std::string stored = preferences.Get(key);
+  const List before = stored.empty() ? List() : FromJson<List>(ParseJson(stored));
+  if (std::ranges::find(before, msgId) != before.end()) return false;
+
+  List seen = before;
+  seen.push_back(msgId);
+  std::erase_if(seen, IsSpent);
+  // The first poll after a start brings all old notices again; they cost no write.
+  if (seen != before) preferences.Set(key, ToCompact(ToJson(seen)));
+  return true;
+}
+
+}  // namespace storyshell

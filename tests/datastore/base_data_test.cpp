@@ -1,0 +1,157 @@
+#include "tests/datastore/open_data.h"
+#include "tests/support/game_test.h"
+
+namespace storyshell {
+namespace {
+
+constexpr const char* kDefault = R"({"n":0,"list":[]})";
+
+class DataObjects : public GameTest {
+ protected:
+  template <class T = OpenData>
+  std::shared_ptr<T> Get() {
+    return Await(BaseData::GetBaseDataByKey<T>("1"));
+  }
+};
+
+TEST_F(DataObjects, TheFactoryCreatesTheRecordOnceAndReusesTheObject) {
+  const auto data = Get();
+  EXPECT_EQ(sent.at(0).text, R"({"bizFields":"R1","bizContent":{"n":0,"list":[]},"sKey":"role-token-0001"})");
+  EXPECT_TRUE(data->IsInited());
+  EXPECT_THAT(data->contents, ElementsAre(kDefault));
+  EXPECT_EQ(Store().GetBaseData("R1"), data);
+  Records().baseDataVersion["R1"] = 1;
+  EXPECT_EQ(Get(), data);
+  EXPECT_THAT(sent, SizeIs(1));
+}
+
+TEST_F(DataObjects, AnAnnouncedVersionMakesTheFactoryFetchAgain) {
+  UseWebSocket();
+  const auto first = Get();
+  WriteOnServer("R1", R"({"n":5})");
+  Frame();
+  EXPECT_EQ(Await(BaseData::GetBaseDataByKeyHttp<OpenData>("1")), first);
+  mishaps.assign(3, {kRefuse});
+  EXPECT_FALSE(Get()->IsInited());
+
+  const auto second = Get();
+  EXPECT_NE(second, first);
+  EXPECT_EQ(Store().GetBaseData("R1"), first);
+  EXPECT_EQ(first->contents.back(), R"({"n":5})");
+  EXPECT_THAT(second->contents, ElementsAre(R"({"n":5})"));
+}
+
+TEST_F(DataObjects, TheFactoryRegistersNothingWhenItFailsOrTheKeyIsTaken) {
+  mishaps.assign(3, {kRefuse});
+  EXPECT_EQ(Get(), nullptr);
+  EXPECT_EQ(Store().GetBaseData("R1"), nullptr);
+
+  struct Other : OpenData {};
+  const auto first = Get();
+  EXPECT_TRUE(Get<Other>()->IsInited());
+  EXPECT_EQ(Store().GetBaseData("R1"), first);
+}
+
+struct Start {
+  int n = 4;
+  STORYSHELL_JSON_FIELDS(n)
+};
+
+TEST_F(DataObjects, MayStartFromGivenData) {
+  const auto data = Await(BaseData::GetBaseDataByKey<OpenData>("1", Start()));
+  EXPECT_THAT(data->contents, ElementsAre(R"({"n":4})", R"({"n":4})"));
+  EXPECT_EQ(Await(BaseData::GetBaseDataByKey<OpenData>("1", Start{5})), data);
+  EXPECT_THROW(Await(BaseData::GetBaseDataByKey<OpenData>("2", 5)), JsonError);
+}
+
+TEST_F(DataObjects, OneBoundByKeyWritesItsWholeRecord) {
+  const auto data = BaseData::Create<OpenData>("R1");
+  EXPECT_FALSE(data->IsInited());
+  EXPECT_TRUE(Await(data->initData(Parsed(R"({"n":1})"))));
+  EXPECT_EQ(sent.at(0).request["bizContent"], R"({"n":1})");
+  EXPECT_EQ(Await(data->initData(Parsed("{}"))), std::nullopt);
+  EXPECT_TRUE(BaseData::Create<OpenData>("R1")->IsInited());
+
+  WriteOnServer("R1", R"({"n":2})");
+  EXPECT_TRUE(Await(data->refresh()));
+  WriteOnServer("R1", R"({"n":3})");
+  EXPECT_TRUE(Await(data->setData(R"({"n":4})")));
+  EXPECT_THAT(data->contents, ElementsAre(R"({"n":1})", R"({"n":2})", R"({"n":4})"));
+  EXPECT_EQ(Await(std::make_shared<OpenData>()->setData("{}")), std::nullopt);
+  EXPECT_THAT(sent, SizeIs(3));
+}
+
+TEST_F(DataObjects, ReadTheCachedRecordFromItsRoot) {
+  const auto data = BaseData::Create<OpenData>("R1");
+  EXPECT_EQ(data->GetIntProperty("dataVersion"), -1);
+  Records().Add("R1", MakeRecord(kDefault, "12"));
+  EXPECT_EQ(data->GetIntProperty("dataVersion"), 12);
+  EXPECT_EQ(data->GetStrProperty("bizContent"), kDefault);
+  EXPECT_FALSE(data->GetProperty("bizContent") || data->GetStrProperty("bizContent.n"));
+
+  Records().Add("R1", MakeRecord(ParseJson(kDefault), 13));
+  data->GetArrayProperty("bizContent.list")->push_back(1);
+  EXPECT_EQ(InCache("R1"), R"({"n":0,"list":[1]})");
+  EXPECT_THROW(data->GetArrayProperty("bizContent"), JsonError);
+  EXPECT_THROW(data->GetIntProperty("bizContent"), JsonError);
+}
+
+TEST_F(DataObjects, EditByPath) {
+  const auto data = Get();
+  Await(data->ArrayPush("R1.list", Parsed(R"({"a":1})")));
+  Await(data->ArrayPush("R1.list", Parsed(R"({"b":1})")));
+  Await(data->ArrayUnshift("R1.list", Parsed(R"({"c":1})")));
+  Await(data->ArrayRemove("R1.list", 1));
+  Await(data->RemoveProperty("R1.list.0.c"));
+  Await(data->SetProperty("R1.n", Parsed("[1,2,3]")));
+  Await(data->SetPropertyValue("R1.n[0]", "one"));
+  Await(data->SetMulProperty(Parsed(R"({"R1.n[1]":"two"})")));
+  Await(data->SetProperty(Parsed(R"({"n[2]":"three"})"), "R1", 1));
+  EXPECT_EQ(OnServer("R1"), R"({"n":["one","two","three"],"list":[{},{"b":1}]})");
+  EXPECT_EQ(data->contents.back(), OnServer("R1"));
+}
+
+TEST_F(DataObjects, AskTheServerToUpdateTheirOwnRecord) {
+  const auto data = Get();
+  const auto list_of = [&](Task<NullableText> update) {
+    EXPECT_TRUE(Await(std::move(update)));
+    EXPECT_EQ(sent.back().request["bizFields"], "R1");
+    return sent.back().request.begin().key() + ToCompact(sent.back().request.front());
+  };
+  EXPECT_EQ(list_of(data->SetProperty("other.a.b", "x")),
+            R"(stringParamList[{"bizContentKey":"a.b","bizContentValue":"x"}])");
+  EXPECT_EQ(list_of(data->SetProperty("n", 0)), R"(setIntegerParamList[{"bizContentKey":"n","bizContentValue":"0"}])");
+  EXPECT_EQ(list_of(data->incProperty("R1.n", 5, 100)),
+            R"(longParamList[{"bizContentKey":"n","value":5,"type":1,"limitValue":100}])");
+  EXPECT_EQ(list_of(data->subProperty("R1.n", 9, 2)),
+            R"(longParamList[{"bizContentKey":"n","value":9,"type":2,"limitValue":2}])");
+  EXPECT_EQ(data->contents.back(), R"({"n":2,"list":[],"a.b":"x"})");
+
+  Sdk().initSdk("", "test");
+  EXPECT_EQ(Await(data->incProperty("R1.n", 1, 9)), std::nullopt);
+  EXPECT_THAT(log->errors(), ElementsAre("An error occurred: Error: getToken returned null or empty."));
+}
+
+TEST_F(DataObjects, PassBatchListsAndCoinsOn) {
+  const auto data = Get();
+  Await(data->BatchInitGlobalDataAsync({{"A", "1"}}));
+  Await(data->BatchUpdateGlobalParamAsync({{"B", "2"}}));
+  WriteOnServer("C", "3");
+  Await(data->BatchGetGlobalParam({{"C"}}));
+  EXPECT_EQ(InCache("A") + InCache("B") + InCache("C"), "123");
+  EXPECT_TRUE(Await(data->DeductGoldCoinAsync(10)));
+  EXPECT_EQ(Await(data->GetGoldCoinAsync()), 90);
+}
+
+TEST_F(DataObjects, SendNoNoticeWithoutATargetAndAText) {
+  UseTestEnvironment();
+  Await(BaseData::SendMessage("", std::nullopt, "text"));
+  Await(BaseData::SendMessage("", "", "text"));
+  Await(BaseData::SendMessage("", "abcdefgh", ""));
+  EXPECT_THAT(log->infos(), ElementsAre("对方的token为null", "对方的token为空", "消息内容为空****efgh"));
+  EXPECT_THROW(Await(BaseData::SendMessage("", "abcdefgh", std::nullopt)), std::invalid_argument);
+  EXPECT_THAT(sent, IsEmpty());
+}
+
+}  // namespace
+}  // namespace storyshell
