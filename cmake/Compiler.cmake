@@ -11,6 +11,8 @@ set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 
 add_compile_options(-Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -Wnon-virtual-dtor
                     -Wno-missing-field-initializers -Werror)
+# No fused multiply-add, so that vertex colours round to the same bytes on every processor.
+add_compile_options(-ffp-contract=off)
 
 if(STORYSHELL_SANITIZERS)
   add_compile_options(-fsanitize=${STORYSHELL_SANITIZERS} -fno-sanitize-recover=all -fno-omit-frame-pointer

@@ -26,6 +26,7 @@ class Component : public std::enable_shared_from_this<Component> {
 
   // Available from OnCreate on, and still after destruction.
   SceneObject& object() const;
+  bool attached() const { return object_ != nullptr; }
 
   bool enabled() const { return enabled_; }
   void SetEnabled(bool enabled);

@@ -44,10 +44,16 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   template <class T>
   std::vector<Handle<T>> GetComponents() const {
     std::vector<Handle<T>> matches;
+    GetComponents(matches);
+    return matches;
+  }
+  // The same into a list whose memory is used again.
+  template <class T>
+  void GetComponents(std::vector<Handle<T>>& matches) const {
+    matches.clear();
     for (Component* component : components_) {
       if (auto* match = dynamic_cast<T*>(component)) matches.emplace_back(match);
     }
-    return matches;
   }
 
   bool active() const { return active_; }

@@ -32,9 +32,6 @@ Integer Parse(std::string_view text) {
   throw std::invalid_argument("the text is not a " + std::to_string(sizeof(Integer) * 8) + "-bit integer");
 }
 
-bool IsHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
 void AppendCodePoint(std::string& out, char32_t code_point) {
   const bool valid = code_point <= 0x10FFFF && !IsHighSurrogate(code_point) && !IsLowSurrogate(code_point);
   utf8::unchecked::append(valid ? code_point : kReplacement, std::back_inserter(out));

@@ -41,6 +41,10 @@ std::string DecodeText(ByteView bytes);
 
 bool IsValidUtf8(std::string_view text);
 
+// The first and the second half of a character that takes two UTF-16 code units.
+constexpr bool IsHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+constexpr bool IsLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
 // "ns::Type" and "Type".
 std::string FullTypeName(const std::type_info& type);
 std::string SimpleTypeName(const std::type_info& type);

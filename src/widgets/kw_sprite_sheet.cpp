@@ -1,0 +1,89 @@
+#include "widgets/kw_sprite_sheet.h"
+
+#include <cmath>
+
+#include "bootstrap/resource_manager.h"
+#include "platform/engine.h"
+
+namespace storyshell {
+namespace {
+
+float Now() { return ToSeconds(Engine::Current().time().scaled()); }
+float TimeStep() { return ToSeconds(Engine::Current().time().step()); }
+
+std::shared_ptr<Mesh> NewQuad() {
+  auto quad = std::make_shared<Mesh>();
+  quad->positions = {{-0.5F, -0.5F, 0}, {-0.5F, 0.5F, 0}, {0.5F, 0.5F, 0}, {0.5F, -0.5F, 0}};
+  quad->uvs = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+  quad->triangles = {{0, 1, 2}, {2, 3, 0}};
+  quad->RecalculateNormals();
+  return quad;
+}
+
+}  // namespace
+
+void KWSpriteSheet::OnFirstFrame() {
+  startTime = Now();
+  object().local_scale = size;
+}
+
+void KWSpriteSheet::OnFrame() {
+  if (!meshRender) return;
+  const float t = (Now() - startTime) * static_cast<float>(framesPerSecond);
+  if (effectEnd || (isOneShot && t >= static_cast<float>(spriteCount))) {
+    End();
+  } else if (meshRender->material) {
+    Animate(t);
+  } else {
+    return;  // with nothing to show, the light holds until the end
+  }
+  if (light()) light()->intensity -= lightFadeSpeed * TimeStep();
+}
+
+Routine KWSpriteSheet::LoadAndBuild() {
+  _material = co_await ResourceManager::instance().LoadAsset<Material>(spriteSheetMaterialStr);
+
+  mesh = NewQuad();
+  object().AddComponent<MeshFilter>()->mesh = mesh;
+  meshRender = object().AddComponent<MeshRenderer>();
+  meshRender->casts_shadows = false;
+  meshRender->receives_shadows = false;
+  if (_material) meshRender->material = std::make_shared<Material>(*_material);
+  meshRender->SetEnabled(false);
+
+  soundEffect = object().GetComponent<AudioSource>();
+  if (addLightEffect) {
+    light_ = object().AddComponent<Light>();
+    light_->color = lightColor;
+    light_->range = lightRange;
+  }
+}
+
+void KWSpriteSheet::Animate(float t) {
+  const glm::vec2 tiles(uvAnimationTileX, uvAnimationTileY);
+  if (tiles.x < 1 || tiles.y < 1) return meshRender->SetEnabled(false);
+
+  float index = std::fmod(t, tiles.x * tiles.y);
+  if (index == static_cast<float>(spriteCount)) {  // only a loop gets this far
+    startTime = Now();
+    index = 0;
+  }
+  const float column = std::floor(std::fmod(index, tiles.x));
+  const float row = std::floor(index / tiles.x);
+
+  Material::TextureSlot& sheet = meshRender->material->textures["_MainTex"];
+  sheet.offset = {column / tiles.x, 1 - 1 / tiles.y - row / tiles.y};
+  sheet.scale = 1.0F / tiles;
+  object().local_scale += speedGrowing * TimeStep();
+  meshRender->SetEnabled(true);
+}
+
+void KWSpriteSheet::End() {
+  effectEnd = true;
+  meshRender->SetEnabled(false);
+  const bool sounding = soundEffect && soundEffect->playing();
+  const bool shining = light() && light()->intensity > 0;
+  if (!sounding && !shining) object().DestroyAtEndOfFrame();
+}
+
+}  // namespace storyshell

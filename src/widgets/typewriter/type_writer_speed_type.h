@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/json/ordered_map.h"
+
+namespace storyshell::AVG {
+
+struct TypeWriterSpeedType {
+  static constexpr std::string_view VerySlow = "很慢";
+  static constexpr std::string_view Slow = "慢";
+  static constexpr std::string_view Moderation = "适中";
+  static constexpr std::string_view Fast = "快";
+  static constexpr std::string_view VeryFast = "很快";
+
+  // Seconds per step, by speed name. A story may add its own. Main thread only.
+  static OrderedMap<std::string, float> _speedMap;
+};
+
+}  // namespace storyshell::AVG
