@@ -28,7 +28,7 @@ void fuzz::Run(std::string_view input) {
 
   // Only where the input has the secret once, under a name that is spelled out.
   constexpr std::string_view kSecret = "0123secret4567";
-  const bool named = input.find(Concat("&token=", kSecret)) != std::string_view::npos;
+  const bool named = ReplaceAll(input, "\\u003d", "=").find(Concat("token=", kSecret)) != std::string::npos;
   if (named && input.find(kSecret) == input.rfind(kSecret) && launch.GetToken("token") == kSecret) {
     Check(rig.log->text().find(kSecret) == std::string::npos, "the token stays out of the log");
   }

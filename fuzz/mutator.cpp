@@ -6,6 +6,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -57,7 +58,9 @@ class Mutator {
     } else if (OneIn(4)) {
       value = ToCompact(value);
     } else if (OneIn(8)) {
-      for (std::size_t levels = OneIn(2) ? 1 : Below(kMaxJsonDepth); levels > 0; --levels) value = Json::array({value});
+      for (std::size_t levels = OneIn(2) ? 1 : kMaxJsonDepth - Below(8); levels > 0; --levels) {
+        value = Json::array({std::move(value)});
+      }
     } else {
       value = edge_values[Below(edge_values.size())];
     }
