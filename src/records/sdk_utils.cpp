@@ -13,6 +13,21 @@ namespace {
 
 bool HasIndex(const Json& array, std::int32_t index) { return index >= 0 && std::cmp_less(index, array.size()); }
 
+bool NestsDeeperThan(const Json& value, int levels) {
+  if (!value.is_structured()) return false;
+  return levels == 0 || std::any_of(value.begin(), value.end(),
+                                    [levels](const Json& inner) { return NestsDeeperThan(inner, levels - 1); });
+}
+
+// The text of a document that has taken a new value. Stored too deep to be parsed, the record would be lost to every
+// player.
+std::string ReadableText(const Json& document) {
+  if (NestsDeeperThan(document, kMaxJsonDepth)) {
+    throw JsonError(Concat("the edit would nest the content deeper than ", kMaxJsonDepth, " levels"));
+  }
+  return ToIndented(document);
+}
+
 std::string WithValueAt(Json document, std::string_view path, const Json& value) {
   if (Json* place = ContentPath(path).Select(document)) {
     *place = value;
@@ -21,7 +36,7 @@ std::string WithValueAt(Json document, std::string_view path, const Json& value)
     document[path] = value;
     EngineLog::Console("Path '", path, "' not found in JSON.");
   }
-  return ToIndented(document);
+  return ReadableText(document);
 }
 
 void LogMissingProperty(std::string_view name) { Logger::Log("Property '", name, "' not found in JSON object."); }
@@ -87,7 +102,7 @@ std::string SdkUtils::AddValueAtIndex(const Json& content, std::string_view path
   } else {
     throw std::out_of_range(Concat("index ", index, " is outside the array at '", path, "'"));
   }
-  return Logged(ToIndented(document));
+  return Logged(ReadableText(document));
 }
 
 std::string SdkUtils::RemoveValueAtIndex(const Json& content, std::string_view path, std::int32_t index) {

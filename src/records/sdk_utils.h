@@ -25,7 +25,8 @@ using ElementMatch = std::function<bool(const Json& element)>;
 // Reads and edits one place in a record's content. `content` is a record, unless said otherwise, and is never changed:
 // an edit works on a parsed copy and yields its indented text, with all that it did not touch in the same order.
 //
-// A missing or malformed content and a malformed path throw. A path that selects nothing is no error.
+// A missing or malformed content and a malformed path throw, as does an edit that would nest the content past
+// kMaxJsonDepth. A path that selects nothing is no error.
 class SdkUtils {
  public:
   // As an index, stands for the end of the array.

@@ -42,6 +42,14 @@ TEST_F(ContentEdits, MalformedPathsAndContentsAreErrors) {
   }
 }
 
+TEST_F(ContentEdits, AnEditThatCouldNotBeReadAgainIsRefused) {
+  const auto nested = [](int levels) { return ParseJson(std::string(levels, '[') + std::string(levels, ']')); };
+  const Json record = Record(R"({"list":[]})");
+  EXPECT_NO_THROW(ParseJson(SdkUtils::SetDeepObj(record, "list", nested(kMaxJsonDepth - 1))));
+  EXPECT_THROW(SdkUtils::SetDeepObj(record, "list", nested(kMaxJsonDepth)), JsonError);
+  EXPECT_THROW(SdkUtils::AddValueAtIndex(record, "list", 0, nested(kMaxJsonDepth - 1)), JsonError);
+}
+
 TEST_F(ContentEdits, RemovePropertyWalksSegmentsAndSaysWhereItStopped) {
   UseTestEnvironment();
   const std::string content = R"({"a":{"b":1},"b":2,"list":[{"n":1},{"n":2}]})";
