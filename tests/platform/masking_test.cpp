@@ -18,6 +18,7 @@ TEST(Masking, HidesAllButTheLastFourCharactersOfEachSecret) {
            {R"("token": "cut off)", R"("token": "*** off)"},
            {"https://h/?Token=abcdefgh&env=testing#x", "https://h/?Token=****efgh&env=testing#x"},
            {"u=h%3FsKey%3Dabcdefgh%26env%3Dtesting", "u=h%3FsKey%3D****efgh%26env%3Dtesting"},
+           {R"("h?token\u003dabcdefgh\u0026env\u003dtesting")", R"("h?token\u003d****efgh\u0026env\u003dtesting")"},
            {"[token] => abcdefgh\n[env] => testing\n", "[token] => ****efgh\n[env] => testing\n"},
            {"R.list[0].token: abcdefgh", "R.list[0].token: ****efgh"},
            {R"("bizContentValue":"abcde","key":"R.token")", R"("bizContentValue":"*bcde","key":"R.token")"},
@@ -35,6 +36,19 @@ TEST(Masking, ReachesIntoJsonHeldAsText) {
     return ToIndented(json);
   };
   EXPECT_EQ(MaskSecrets(wrapped("abcdefgh", "12345678")), wrapped("****efgh", "****5678"));
+}
+
+// In quadratic time these lines would outlast the test's time limit.
+TEST(Masking, CopesWithALongLineOfEscapedSecrets) {
+  for (const char* end : {"%26", " "}) {
+    std::string line;
+    std::string masked;
+    while (line.size() < 4'000'000) {
+      line += Concat("token%3Dabcde", end);
+      masked += Concat("token%3D*bcde", end);
+    }
+    EXPECT_TRUE(MaskSecrets(line) == masked);
+  }
 }
 
 TEST_F(EngineTest, EveryChannelIsMaskedAndARememberedSecretNeedsNoName) {

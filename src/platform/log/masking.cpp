@@ -12,6 +12,7 @@ namespace {
 constexpr std::size_t kVisibleCharacters = 4;
 constexpr std::size_t kShortestRememberedSecret = 8;
 constexpr std::size_t kMostRememberedSecrets = 64;
+constexpr std::string_view kQueryValueEnds = "&#\"\\ \n";
 
 bool StartsCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -45,8 +46,9 @@ class NamedSecretMasker {
   }
 
   void MaskValue() {
-    if (Accept("=")) return MaskUntil("&#\"\\ \n");
-    if (Accept("%3D") || Accept("%3d")) return MaskNext(std::min(rest_.find("%26"), rest_.find_first_of("&#\"\\ \n")));
+    // Some JSON writers escape the "=" of a URL.
+    if (Accept("=") || Accept("\\u003d") || Accept("\\u003D")) return MaskUntil(kQueryValueEnds);
+    if (Accept("%3D") || Accept("%3d")) return MaskNext(EscapedQueryValueLength());
     if (Accept("] => ") || Accept(": ")) return MaskUntil("\n");
 
     // JSON held as text has its quotes escaped: by 1 backslash at the first level, by 3 at the second, and so on.
@@ -64,6 +66,15 @@ class NamedSecretMasker {
       MaskScalar(quote);
       SkipSpace();
     } while (list && Accept(","));
+  }
+
+  // Looks no further than the value, or a line of many such values would take quadratic time.
+  std::size_t EscapedQueryValueLength() const {
+    std::string_view left = rest_;
+    while (!left.empty() && !left.starts_with("%26") && kQueryValueEnds.find(left.front()) == std::string_view::npos) {
+      left.remove_prefix(1);
+    }
+    return rest_.size() - left.size();
   }
 
   void MaskScalar(std::string_view quote) {
