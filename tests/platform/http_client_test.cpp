@@ -82,7 +82,7 @@ TEST_F(RealHttp, EveryFailureIsAVerdictAndTheNextRequestWorks) {
     std::string error;
   } cases[] = {
       {{.url = secure.Url("/missing")}, Verdict::kErrorStatus, "404"},
-      {{.url = secure.Url("/throw")}, Verdict::kErrorStatus, "500"},
+      {{.url = secure.Url("/throw"), .max_reply_bytes = 1}, Verdict::kErrorStatus, "500"},
       {{.url = secure.Url("/drop")}, Verdict::kConnectionError, ""},
       {{.url = secure.Url("/cut")}, Verdict::kConnectionError, ""},
       {{.url = plain.Url("/cut")}, Verdict::kConnectionError, "5 bytes remaining"},
