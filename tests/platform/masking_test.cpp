@@ -15,6 +15,7 @@ TEST(Masking, HidesAllButTheLastFourCharactersOfEachSecret) {
             R"("R.list[0].token": "*******fg\\", "a": "abcdefg")"},
            {R"("accessKeyId":"abcde","accessKeySecret":"abcde","securityToken":"abcde")",
             R"("accessKeyId":"*bcde","accessKeySecret":"*bcde","securityToken":"*bcde")"},
+           {R"("aesIV":"abcde","EncryptKey":"abcde")", R"("aesIV":"*bcde","EncryptKey":"*bcde")"},
            {R"("token": "cut off)", R"("token": "*** off)"},
            {"https://h/?Token=abcdefgh&env=testing#x", "https://h/?Token=****efgh&env=testing#x"},
            {"u=h%3FsKey%3Dabcdefgh%26env%3Dtesting", "u=h%3FsKey%3D****efgh%26env%3Dtesting"},

@@ -161,9 +161,10 @@ std::string Mask(std::string_view secret) {
 }
 
 bool IsSecretName(std::string_view name) {
+  constexpr std::string_view kOtherNames[] = {"skey",  "accesskeyid", "accesskeysecret", "aeskey",
+                                              "aesiv", "channelkey",  "encrykey",        "encryptkey"};
   const std::string lower = ToLowerAscii(name.substr(name.rfind('.') + 1));
-  return lower.ends_with("token") || lower.ends_with("tokens") || lower == "skey" || lower == "accesskeyid" ||
-         lower == "accesskeysecret";
+  return lower.ends_with("token") || lower.ends_with("tokens") || std::ranges::count(kOtherNames, lower) > 0;
 }
 
 std::string MaskSecrets(std::string line) {
