@@ -40,11 +40,12 @@ void NewKey(const std::string& key_file) {
 }
 
 void Publish(const Arguments& arguments) {
-  const SigningKey key = SigningKey::FromPem(AsText(ReadFile(arguments.key_file)));
-  if (IsWithin(arguments.key_file, arguments.source)) throw PackageError("the key must lie outside the source folder");
+  const Bytes pem = ReadFile(arguments.key_file);
+  const SigningKey key = SigningKey::FromPem(AsText(pem));
   if (IsWithin(arguments.output, arguments.source)) throw PackageError("the output must lie outside the source folder");
 
   PackageBuilder builder(arguments.package, arguments.version, arguments.output);
+  builder.KeepSecret(pem);
   builder.AddFolder(arguments.source);
   const Manifest& manifest = builder.Publish(key);
   fmt::print("Published {} {} with {} asset(s) in {}\n", manifest.package, manifest.version, manifest.assets.size(),

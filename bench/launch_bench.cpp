@@ -79,7 +79,11 @@ const Figure kWarmLaunch("warm_launch_asset_bytes", 0, [] {
 const Figure kHostMemory("host_rss_mib", 40, [] {
   const SampleStage stage;
   HostProcess host(stage.settings);
-  Launch(host);
+  // With all that the sample story does: both transports, the data store and the typewriter.
+  host.StartGame(stage.backend.LaunchUrl("role=1&token=bench-0001&knock=1"));
+  host.AwaitMessage(JSToU3DConst::AppTrackReq);
+  host.Send("AndroidToUnity", R"({"name":"UpdateUserInfoNTF","data":{"nickname":"Mira"}})");
+  host.AwaitMessage(JSToU3DConst::GameChapterShare);
   return ResidentMiB(host.pid());
 });
 

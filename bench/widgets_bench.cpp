@@ -2,9 +2,11 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "bench/figure.h"
 #include "bench/measure.h"
+#include "platform/assets/text_asset.h"
 #include "platform/render/shaders.h"
 #include "platform/ui/text_label.h"
 #include "tests/support/rig.h"
@@ -14,6 +16,7 @@
 #include "widgets/effects/gradient_alpha.h"
 #include "widgets/effects/gradient_color.h"
 #include "widgets/effects/image_solid_color_outline.h"
+#include "widgets/screen_click_detector.h"
 
 namespace storyshell::bench {
 namespace {
@@ -71,6 +74,19 @@ const Figure kBoxOutline("box_outline_ratio", 3, [] {
           benchmark::ClobberMemory();
         });
       });
+});
+
+// What stays resident of 64 MiB of small assets that have been dropped, after a cleanup.
+const Figure kCleanup("cleanup_leftover_mib", 8, [] {
+  Rig rig;
+  const Handle<ScreenClickDetector> cleaner = rig.AddToNewObject<ScreenClickDetector>();
+  cleaner->FlowGC();
+  const double before = ResidentMiB();
+  std::vector<TextAsset> assets(2048, TextAsset(Bytes(std::size_t{32} << 10, 1)));
+  // The newest stays, so that the allocator cannot simply lower the top of its heap.
+  assets.erase(assets.begin(), assets.end() - 1);
+  cleaner->FlowGC();
+  return ResidentMiB() - before;
 });
 
 }  // namespace

@@ -15,9 +15,7 @@ fs::path ServedFile(const fs::path& folder, std::string_view path) { return fold
 
 }  // namespace
 
-Backend::Backend(fs::path folder)
-    : folder_(std::move(folder)),
-      server_({.on_request = [this](const ServerRequest& request) { return Answer(request); }}, certificate_) {}
+Backend::Backend(fs::path folder) : folder_(std::move(folder)), server_(Handlers(), certificate_) {}
 
 void Backend::Publish(const StoryFiles& story) {
   const std::int32_t build = build_ + 1;
@@ -34,10 +32,15 @@ fs::path Backend::WriteSettings(const fs::path& player_folder, const Json& chang
                    {"assetHost", host()},
                    {"caFile", certificate_.WriteCaFile(player_folder / "ca.pem").filename().string()},
                    {"packagePublicKey", EncodeBase64(signing_key_.PublicKey())}};
-  settings.update(changes);
+  for (const auto& [key, iv] : game_.cipher_pairs()) settings["cipherPairs"].push_back({{"key", key}, {"iv", iv}});
+  for (const auto& [name, value] : changes.items()) settings[name] = value;
   fs::path file = player_folder / "settings.json";
   WriteFileAtomically(file, AsBytes(ToIndented(settings)), Durability::kSurvivesKill);
   return file;
+}
+
+std::string Backend::LaunchUrl(std::string_view query) const {
+  return Concat("https://story.example/?server=", host(), '&', query);
 }
 
 void Backend::SetTamper(Tamper tamper) {
@@ -45,9 +48,20 @@ void Backend::SetTamper(Tamper tamper) {
   tamper_ = std::move(tamper);
 }
 
+ServerHandlers Backend::Handlers() {
+  ServerHandlers handlers = game_.Handlers();
+  handlers.on_request = [this](const ServerRequest& request) { return Answer(request); };
+  return handlers;
+}
+
 ServerReply Backend::Answer(const ServerRequest& request) {
   const std::string path = request.target.substr(0, request.target.find('?'));
-  ServerReply reply = request.method == "POST" && path == LoadDll::kVersionPath ? VersionReply() : FileReply(path);
+  ServerReply reply;
+  if (request.method != "POST") {
+    reply = FileReply(path);
+  } else {
+    reply = path == LoadDll::kVersionPath ? VersionReply() : game_.OnPost(request);
+  }
   const std::scoped_lock lock(tamper_mutex_);
   if (tamper_) tamper_(request, reply);
   return reply;

@@ -11,13 +11,14 @@
 #include "demo/backend/certificate.h"
 #include "demo/backend/loopback_server.h"
 #include "demo/backend/story_files.h"
+#include "demo/game_server/game_server.h"
 #include "platform/crypto/ed25519.h"
 #include "platform/json/json.h"
 
 namespace storyshell::demo {
 
-// A version service and an asset host on one loopback port, over TLS. Its certificate and its signing key are thrown
-// away with it. It serves from its own thread, and needs no engine.
+// A version service, an asset host and a game server on one loopback port, over TLS. Its certificate and its keys are
+// thrown away with it. It serves from its own thread, and needs no engine.
 class Backend {
  public:
   // May change, delay or break a reply before it is sent. Runs on the server's thread.
@@ -34,12 +35,17 @@ class Backend {
   std::filesystem::path WriteSettings(const std::filesystem::path& player_folder,
                                       const Json& changes = Json::object()) const;
 
+  // A launch URL whose parameter "server" names this backend, followed by `query`.
+  std::string LaunchUrl(std::string_view query) const;
+
+  GameServer& game() { return game_; }
   void SetTamper(Tamper tamper);
   // How much asset content it has been asked for; version files and manifests do not count.
   std::size_t asset_bytes() const { return asset_bytes_; }
   std::string host() const { return server_.host(); }
 
  private:
+  ServerHandlers Handlers();
   ServerReply Answer(const ServerRequest& request);
   ServerReply VersionReply() const;
   ServerReply FileReply(std::string_view path);
@@ -51,6 +57,7 @@ class Backend {
   std::atomic<std::size_t> asset_bytes_ = 0;
   std::mutex tamper_mutex_;
   Tamper tamper_;
+  GameServer game_{ThrowawayCipherPairs()};
   LoopbackServer server_;  // last, so that it stops before anything that it uses is destroyed
 };
 

@@ -24,6 +24,13 @@ std::string VersionUrl(bool test) {
               : HttpsUrl(settings.version_host_prod, "versionHostProd", LoadDll::kVersionPath);
 }
 
+// Of an ApiResponse. Its other members are not even read, so the service may put anything there.
+std::int32_t BuildVersionIn(const Json& reply) {
+  const Json& response = MemberOrNull(reply, "response");
+  const Json version = response.is_object() ? MemberOrNull(response, "dataVersion") : Json();
+  return version.is_null() ? 0 : ToInt32(version);
+}
+
 const Module& CodeModule(bool first_play) {
   if (first_play) {
     const Bytes image = ResourceManager::instance().ReadBytesFromStreamingAssets(kCodeModuleName);
@@ -37,13 +44,15 @@ const Module& CodeModule(bool first_play) {
 }
 
 void StartStory(const Module& module, SceneObject& object, bool first_play) {
-  Handle<Component> entry;
+  // Held, not just referred to: a singleton destroys itself when an earlier launch has left one, and is still called.
+  std::shared_ptr<Component> entry;
   const ModuleType* entry_type = nullptr;
   for (const ModuleType& type : module.types) {
     if (type.name == "AppInit") object.AddComponent(type.create());
     if (type.name == "NativeCall") {
-      entry = object.AddComponent(type.create());
+      entry = type.create();
       entry_type = &type;
+      object.AddComponent(entry);
     }
   }
   if (!entry) return EngineLog::Error("无法添加 NativeCall 组件或类型未找到。");
@@ -95,7 +104,10 @@ Task<> LoadDll::StartGame(std::string Jdata) {
   UrlManager::instance().SetToken(_appData->url);
   const bool test = Logger::IsTestEnvironment();
 
+  const int this_launch = ++launches_;
   const std::int32_t build_version = co_await GetVersion(VersionUrl(test), kMaxVersion);
+  // Going on would destroy the package of whatever runs by now.
+  if (this_launch != launches_ || destroyed()) throw std::runtime_error("the launch has been overtaken, and ends");
   const std::string host_server_url =
       HttpsUrl(Engine::Current().settings().asset_host, "assetHost", AssetPath(test ? "test" : "prod", build_version));
   const auto complete = [self = Handle(this), first_play] { self->LoadGameData(first_play).Forget(); };
@@ -121,7 +133,7 @@ bool LoadDll::ReadLaunchMessage(const std::string& text) {
 Task<std::int32_t> LoadDll::GetVersion(std::string url, std::int32_t maxVersion) {
   const std::string request = ToCompact(ToJson(RequestData{maxVersion}));
   const HttpResponse reply = co_await Engine::Current().http().Send(FormPost(std::move(url), {{"request", request}}));
-  if (reply.ok()) co_return FromJson<ApiResponse>(ParseJson(reply.body)).response.value_or(Response()).dataVersion;
+  if (reply.ok()) co_return BuildVersionIn(ParseJsonObject(reply.body));
   if (!Trim(reply.error).empty()) Logger::LogError(reply.error);
   co_return 0;
 }

@@ -46,6 +46,7 @@ class LoadDll : public Component {
   Task<> LoadGameData(bool isFirstPlay);
 
   std::optional<GamePlayData> _appData;
+  int launches_ = 0;
 };
 
 }  // namespace storyshell

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "bootstrap/singleton_mono.h"
+#include "platform/callback.h"
 #include "platform/json/json_ref.h"
 #include "platform/task/task.h"
 
@@ -16,7 +16,9 @@ namespace storyshell {
 // players of another role. Registrations last for the process, whatever becomes of the component. Main thread only.
 class NetEventManager : public SingletonMono<NetEventManager> {
  public:
-  using Handler = std::function<void(JsonRef content)>;
+  // Takes the content. Give a component's method as {this, &Type::Method}: that is not called once the component is
+  // gone.
+  using Handler = Callback<JsonRef>;
 
   // One handler per type and system name; a second one takes the place of the first. Changes made during a dispatch
   // take effect from the next message.

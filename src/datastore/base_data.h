@@ -117,14 +117,16 @@ class BaseData : public RecordObserver, public std::enable_shared_from_this<Base
   std::int32_t GetIntProperty(std::string_view property) const;
 
   // Versioned edits of the record that the path names. Each yields the locally edited content whatever the server
-  // answers; the verdict comes through onChange or onError. Overlapping edits of one record are not ordered, so await
-  // one array edit before starting the next.
-  Task<NullableText> SetProperty(std::string property, JsonRef value);  // an object or an array
+  // answers, and the verdict comes through onChange or onError. Null is a failure too, after which neither may have
+  // run. Overlapping writes of one record are not ordered, and each carries the others' unconfirmed edits: while an
+  // array edit is in flight, start no other write of its record, not from onChange either.
+  Task<NullableText> SetProperty(std::string_view property, JsonRef value);  // an object or an array
   Task<NullableText> SetPropertyValue(std::string property, Json value);
   Task<NullableText> RemoveProperty(std::string property);
   Task<NullableText> ArrayPush(std::string property, JsonRef value);
   Task<NullableText> ArrayUnshift(std::string property, JsonRef value);
-  // By index, also after a conflict, when another element may stand there. ArrayRemoveMatching follows the element.
+  // By index, also after a conflict or a lost reply, when another element stands there. onChange sees the local copy
+  // before it is sent. ArrayRemoveMatching follows the element instead.
   Task<NullableText> ArrayRemove(std::string property, std::int32_t index);
   Task<NullableText> ArrayRemoveMatching(std::string property, ElementMatch match);
   Task<NullableText> SetMulProperty(JsonRef json);
@@ -133,6 +135,7 @@ class BaseData : public RecordObserver, public std::enable_shared_from_this<Base
   // version. Each yields the text of the new record, or null.
   Task<NullableText> SetProperty(std::string_view property, NullableText value);
   Task<NullableText> SetProperty(std::string_view property, std::int32_t value);
+  void SetProperty(std::string_view property, std::same_as<bool> auto value) = delete;  // use SetPropertyValue
   Task<NullableText> incProperty(std::string_view property, std::int32_t value, std::int32_t maxLimit);
   Task<NullableText> subProperty(std::string_view property, std::int32_t value, std::int32_t minLimit);
   Task<NullableText> SetMulPropertyWithCondition(JsonRef json);

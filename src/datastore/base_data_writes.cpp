@@ -28,9 +28,8 @@ JsonRef ListRequest(const std::vector<Param::FreshParamVo>& list) {
 
 }  // namespace
 
-Task<NullableText> BaseData::SetProperty(std::string property, JsonRef value) {
-  return Store().SetGlobalObjectValue(Request({{"key", std::move(property)}, {"bizContentValue", value.ValueOrNull()}}),
-                                      kTries);
+Task<NullableText> BaseData::SetProperty(std::string_view property, JsonRef value) {
+  return Store().SetGlobalObjectValue(Request({{"key", property}, {"bizContentValue", value.ValueOrNull()}}), kTries);
 }
 
 Task<NullableText> BaseData::SetPropertyValue(std::string property, Json value) {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "bootstrap/logger.h"
+#include "platform/log/masking.h"
 
 namespace storyshell {
 namespace {
@@ -13,6 +14,9 @@ template <class Model>
 std::shared_ptr<Model> ModelOf(const JsonRef& record) {
   return std::make_shared<Model>(FromJson<Model>(ContentOf(*record)));
 }
+
+// A server that refuses a token may quote it in its error message.
+void KeepOutOfTheLog(const TokenInfo& entry) { RememberSecret(entry.token.value_or("")); }
 
 }  // namespace
 
@@ -38,10 +42,12 @@ void TokenInfoService::onChange(JsonRef jobject) {
 
 Task<> TokenInfoService::SetTokenInfoData(TokenInfoData myTokenInfoDatas) {
   tokenInfoData = std::make_shared<TokenInfoData>(std::move(myTokenInfoDatas));
+  std::ranges::for_each(tokenInfoData->tokenInfoList, KeepOutOfTheLog);
   co_await SetProperty(JsonRef(ToJson(tokenInfoData)), key, /*maxRetries=*/3);
 }
 
 Task<> TokenInfoService::AddTokenInfoData(TokenInfo tokenInfo) {
+  KeepOutOfTheLog(tokenInfo);
   co_await ArrayPush(ListPath(), JsonRef(ToJson(tokenInfo)));
 }
 

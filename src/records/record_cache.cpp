@@ -42,4 +42,10 @@ std::shared_ptr<RecordObserver> RecordCache::GetBaseData(const std::string& key)
   return ValueOr(m_baseDatas, key, nullptr);
 }
 
+std::string RoleToken() {
+  std::string token = Records().GetKeyValue(kRoleTokenKey).value_or("");
+  RememberSecret(token);  // again, so that other players' tokens never crowd it out
+  return token;
+}
+
 }  // namespace storyshell

@@ -61,6 +61,6 @@ RecordCache& Records();
 // The session value that identifies the player to the game server.
 inline constexpr const char* kRoleTokenKey = "VOR_TOKEN";
 // Empty until initSdk has stored one.
-inline std::string RoleToken() { return Records().GetKeyValue(kRoleTokenKey).value_or(""); }
+std::string RoleToken();
 
 }  // namespace storyshell

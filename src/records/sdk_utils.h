@@ -24,6 +24,7 @@ using ElementMatch = std::function<bool(const Json& element)>;
 
 // Reads and edits one place in a record's content. `content` is a record, unless said otherwise, and is never changed:
 // an edit works on a parsed copy and yields its indented text, with all that it did not touch in the same order.
+// Numbers are kept as exactly as a 64-bit integer or a double holds them.
 //
 // A missing or malformed content and a malformed path throw, as does an edit that would nest the content past
 // kMaxJsonDepth. A path that selects nothing is no error.

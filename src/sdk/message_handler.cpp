@@ -38,10 +38,19 @@ bool IsSpent(const std::string& identity) {
   return parts.size() == 1 || !send_time || AgeMs(*send_time) > kOldestNoticeMs;
 }
 
+// A scene change drops the launch parameters and the message offset alike. The poll then brings the notices again, and
+// must find them under the same key.
 std::string SeenListKey() {
+  struct LastKey : EngineService {
+    std::string text;
+  };
+  std::string& key = Engine::Current().Service<LastKey>().text;
   const UrlManager& launch = UrlManager::instance();
-  return Concat("project.", launch.GetToken("project_id"), "user.", launch.GetToken("user_id"), "status.",
-                launch.GetToken("project_status"));
+  if (launch.Token || key.empty()) {
+    key = Concat("project.", launch.GetToken("project_id"), "user.", launch.GetToken("user_id"), "status.",
+                 launch.GetToken("project_status"));
+  }
+  return key;
 }
 
 // Notes the timestamp, if it is later than all before it.

@@ -11,6 +11,8 @@ namespace {
 float Now() { return ToSeconds(Engine::Current().time().scaled()); }
 float TimeStep() { return ToSeconds(Engine::Current().time().step()); }
 
+float FiniteOrZero(float setting) { return std::isfinite(setting) ? setting : 0; }
+
 std::shared_ptr<Mesh> NewQuad() {
   auto quad = std::make_shared<Mesh>();
   quad->positions = {{-0.5F, -0.5F, 0}, {-0.5F, 0.5F, 0}, {0.5F, 0.5F, 0}, {0.5F, -0.5F, 0}};
@@ -24,7 +26,7 @@ std::shared_ptr<Mesh> NewQuad() {
 
 void KWSpriteSheet::OnFirstFrame() {
   startTime = Now();
-  object().local_scale = size;
+  object().local_scale = {FiniteOrZero(size.x), FiniteOrZero(size.y), FiniteOrZero(size.z)};
 }
 
 void KWSpriteSheet::OnFrame() {
@@ -37,7 +39,7 @@ void KWSpriteSheet::OnFrame() {
   } else {
     return;  // with nothing to show, the light holds until the end
   }
-  if (light()) light()->intensity -= lightFadeSpeed * TimeStep();
+  if (light()) light()->intensity -= FiniteOrZero(lightFadeSpeed) * TimeStep();
 }
 
 Routine KWSpriteSheet::LoadAndBuild() {
@@ -51,7 +53,6 @@ Routine KWSpriteSheet::LoadAndBuild() {
   if (_material) meshRender->material = std::make_shared<Material>(*_material);
   meshRender->SetEnabled(false);
 
-  soundEffect = object().GetComponent<AudioSource>();
   if (addLightEffect) {
     light_ = object().AddComponent<Light>();
     light_->color = lightColor;
@@ -74,13 +75,15 @@ void KWSpriteSheet::Animate(float t) {
   Material::TextureSlot& sheet = meshRender->material->textures["_MainTex"];
   sheet.offset = {column / tiles.x, 1 - 1 / tiles.y - row / tiles.y};
   sheet.scale = 1.0F / tiles;
-  object().local_scale += speedGrowing * TimeStep();
+  object().local_scale += FiniteOrZero(speedGrowing) * TimeStep();
   meshRender->SetEnabled(true);
 }
 
 void KWSpriteSheet::End() {
   effectEnd = true;
   meshRender->SetEnabled(false);
+  // Looked for only now: with a material that is already loaded, the quad is built before the object is complete.
+  soundEffect = object().GetComponent<AudioSource>();
   const bool sounding = soundEffect && soundEffect->playing();
   const bool shining = light() && light()->intensity > 0;
   if (!sounding && !shining) object().DestroyAtEndOfFrame();

@@ -45,8 +45,9 @@ TEST_F(Host, PlaysTheStoryAndCarriesMessagesBothWaysDespiteBadLines) {
   EXPECT_THAT(host.AwaitMessage("GameChapterShare"), HasSubstr("The Lighthouse"));
   Play(host, /*first=*/false);
   EXPECT_EQ(host.Quit(), 0);
-  EXPECT_THAT(host.log(), AllOf(HasSubstr("返回空对象！"), HasSubstr("[error] unknown host method \"NoSuchMethod\"\n"),
-                                HasSubstr("[exception] malformed JSON"), HasSubstr("Mira.")));
+  EXPECT_THAT(host.log(),
+              AllOf(HasSubstr("返回空对象！"), HasSubstr("[error] unknown host method \"NoSuchMethod\"\n"),
+                    HasSubstr("[exception] malformed JSON"), HasSubstr("Typed: Mira, 灯塔的灯又亮了。The lighthouse")));
 }
 
 TEST_F(Host, QuitsCleanlyOnASignal) {

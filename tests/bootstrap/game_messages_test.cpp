@@ -40,6 +40,18 @@ TEST_F(GameMessages, ChangesDuringADispatchCountFromTheNextMessage) {
   EXPECT_EQ(heard, "first second");
 }
 
+TEST_F(GameMessages, AHandlerKeepsItsStateAndAComponentsMethodEndsWithIt) {
+  struct Failing : Component {
+    void Handle(JsonRef /*content*/) { throw std::runtime_error("called too late"); }
+  };
+  first.AddLisenter(1, {AddToNewObject<Failing>().get(), &Failing::Handle});
+  second.AddLisenter(1, [this, calls = 0](JsonRef) mutable { heard += Concat(++calls); });
+  scene().Load();
+  first.SendMsg(1, "{}");
+  first.SendMsg(1, "{}");
+  EXPECT_EQ(heard, "12");
+}
+
 TEST_F(GameMessages, AMalformedOneOrAFailingHandlerIsTheCallersError) {
   first.AddLisenter(1, [](JsonRef) { throw std::runtime_error("broken"); });
   second.AddLisenter(1, [&](JsonRef) { heard = "second"; });

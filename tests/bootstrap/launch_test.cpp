@@ -70,6 +70,12 @@ TEST_F(Launch, GoesOnWithBuildZeroUnlessTheVersionReplyIsNotJson) {
   EXPECT_THAT(log->errors(), IsEmpty());
   EXPECT_THAT(services->requests[1].url, HasSubstr("/build_version_0/"));
 
+  services->Tamper("/hotUpdate", [](HttpResponse& reply) {
+    reply.body = R"({"errorCode":"OK","response":{"id":[],"dataVersion":5}})";
+  });
+  Play("env=prod", false);
+  EXPECT_THAT(services->requests[1].url, HasSubstr("/build_version_5/"));
+
   services->Tamper("/hotUpdate", [](HttpResponse& reply) { reply.body = "<html>"; });
   log->Clear();
   Start();
@@ -167,7 +173,7 @@ TEST_P(OvertakenLaunch, FailsCleanlyAndTheStoryStartsOnce) {
   EXPECT_THAT(log->console(), Contains("two::NativeCall plays True").Times(1));
 }
 
-INSTANTIATE_TEST_SUITE_P(WaitingFor, OvertakenLaunch, testing::Values(".version", ".manifest", ".asset"));
+INSTANTIATE_TEST_SUITE_P(WaitingFor, OvertakenLaunch, testing::Values("/hotUpdate", ".version", ".manifest", ".asset"));
 
 TEST_F(Launch, SurvivesABadMessageAndAShutdownInMidDownload) {
   services->Hold(".asset");

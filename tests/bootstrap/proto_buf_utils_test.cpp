@@ -48,6 +48,7 @@ TEST_F(ProtoBuf, RefusesJsonThatIsNotTheMessage) {
                                R"({"errorCode": "many"})",
                                R"({"errorCode": 2147483648})",
                                R"({"errorMessage": {}})",
+                               "{errorCode: 1,}",
                                R"({"entry": [1]})",
                                "{\"errorMessage\": \"\xFF\"}",
                                R"({"retryUid": )" + std::string(200'000, '[')};

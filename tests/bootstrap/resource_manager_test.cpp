@@ -135,6 +135,16 @@ TEST_F(Resources, TheUiPackageIsReadyOnlyWithAManifestAndNeverFailsALoad) {
   EXPECT_EQ(UiText(), nullptr);
 }
 
+TEST_F(Resources, ALoadOnAnEarlierManifestEndsWithItsPackageToo) {
+  Serve({{"title", "T"}}, "u1", kUiPackageName);
+  Await(resources().UpdateUiPackage(kHost));
+  services->Hold(".asset");
+  auto load = resources().UiPackageLoadAsset<TextAsset>("title");
+  Await(resources().UpdateUiPackage(kHost));
+  PackageManager::instance().Reset();
+  EXPECT_EQ(Await(std::move(load)), nullptr);
+}
+
 TEST_F(Resources, TheDefaultPackageEndsWithTheManagerButNotWithADuplicate) {
   Serve({{"a", "A"}, {"slow", "S"}});
   ASSERT_TRUE(Prepare());

@@ -1,6 +1,7 @@
 #include "bootstrap/avg_io_system.h"
 #include "bootstrap/common_utils.h"
 #include "tests/support/engine_test.h"
+#include "tests/support/full_disk.h"
 
 namespace storyshell {
 namespace {
@@ -40,9 +41,14 @@ TEST_F(StoryFiles, AreReplacedWholeAndReadBack) {
   EXPECT_THAT(log->infos(), ElementsAre(written, written, "成功读取文件: " + path));
 }
 
-TEST_F(StoryFiles, AFailedWriteIsOnlyLogged) {
-  AvgIoSystem::WriteToFile("absent/save", "x");
-  AwaitThreads(AvgIoSystem::WriteToFileAsync("absent/save", "x"));
+TEST_F(StoryFiles, AFailedWriteIsLoggedAndLeavesTheOldContent) {
+  AvgIoSystem::WriteToFile("save", "old");
+  {
+    const FullDisk full;
+    AvgIoSystem::WriteToFile("save", std::string(1000, 'x'));
+    AwaitThreads(AvgIoSystem::WriteToFileAsync("save", std::string(1000, 'x')));
+  }
+  EXPECT_EQ(AvgIoSystem::ReadFromFile("save"), "old");
   EXPECT_THAT(log->errors(), AllOf(SizeIs(2), Each(StartsWith("写入文件失败: "))));
 }
 

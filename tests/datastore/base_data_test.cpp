@@ -120,7 +120,8 @@ TEST_F(DataObjects, AskTheServerToUpdateTheirOwnRecord) {
   };
   EXPECT_EQ(list_of(data->SetProperty("other.a.b", "x")),
             R"(stringParamList[{"bizContentKey":"a.b","bizContentValue":"x"}])");
-  EXPECT_EQ(list_of(data->SetProperty("n", 0)), R"(setIntegerParamList[{"bizContentKey":"n","bizContentValue":"0"}])");
+  EXPECT_EQ(list_of(data->SetProperty(std::string("n"), 0)),
+            R"(setIntegerParamList[{"bizContentKey":"n","bizContentValue":"0"}])");
   EXPECT_EQ(list_of(data->incProperty("R1.n", 5, 100)),
             R"(longParamList[{"bizContentKey":"n","value":5,"type":1,"limitValue":100}])");
   EXPECT_EQ(list_of(data->subProperty("R1.n", 9, 2)),

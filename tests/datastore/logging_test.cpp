@@ -25,8 +25,8 @@ class Tour : public GameRig {
     usually = mishap;
 
     const std::string path = key + ".tokenInfoList[0].token";
-    Note(NotifyUtils::SendNotify(7, "{}"));
     Note(tokens->AddTokenInfoData({8, "MARKED-added"}));
+    Note(NotifyUtils::SendNotify(7, "{}"));
     Note(tokens->RemoveTokenInfoByRoleId(8));
     Note(tokens->SetTokenInfoData({{{7, "MARKED-set"}}}));
     Note(data->SetPropertyValue(path, "MARKED-value"));
@@ -79,6 +79,7 @@ const demo::Mishap kMishaps[] = {
     {kIgnore},
     {kAnswer, R"({"errorCode":0})"},
     {kAnswer, R"({"errorCode":1,"errorMessage":"unknown role MARKED-role","response":null})"},
+    {kAnswer, R"({"errorCode":1,"errorMessage":"bad token MARKED-added","response":null})"},
     {kAnswer, R"({"response":{"token":"MARKED-cut off)"},
 };
 

@@ -72,6 +72,13 @@ TEST_F(TokenList, AfterAConflictRemovesItsOwnEntryOrNothing) {
   }
 }
 
+TEST_F(TokenList, ARemovalThatIsSentAgainRemovesNothingMore) {
+  const auto service = Load({{7, "A"}, {7, "B"}});
+  mishaps = {{kLoseReply}};
+  Await(service->RemoveTokenInfoByRoleId(7));
+  EXPECT_EQ(OnServer(key), List({{7, "B"}}));
+}
+
 TEST_F(TokenList, ANoticeGoesToEachTokenOfTheRoleInTurn) {
   const auto service = Load({{7, "A"}, {3, "B"}, {7, ""}, {7, "C"}});
   usually = {.delay = 1s};

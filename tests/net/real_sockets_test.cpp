@@ -33,6 +33,20 @@ TEST_P(RealSockets, CarryALargeRequestAndItsReply) {
   EXPECT_EQ(ParseJson(AwaitThreads(Init(content)).value())["response"]["bizContent"], content);
 }
 
+TEST_P(RealSockets, AReplyThatIsNotUtf8IsNoReplyAndALaterRequestWorks) {
+  game.SetTamper([](const demo::Exchange&) { return demo::Mishap{kGarble, "\xFF"}; });
+  Task<Reply> reply = Init("{}");
+  if (GetParam()) {
+    // The protocol has the connection fail on such a frame. The heartbeat then renews it.
+    SpinUntil([] { return !WebsocketClient::instance().IsOpen(); });
+    Advance(10s, 1s);
+    SpinUntil([] { return WebsocketClient::instance().IsOpen(); });
+  }
+  EXPECT_TRUE(IsNullOrEmpty(AwaitThreads(std::move(reply))));
+  game.SetTamper(nullptr);
+  EXPECT_FALSE(IsNullOrEmpty(AwaitThreads(Init("{}"))));
+}
+
 TEST_P(RealSockets, QuittingDoesNotWaitForRequestsInFlight) {
   std::atomic<bool> arrived = false;
   game.SetTamper([&](const demo::Exchange&) {

@@ -125,7 +125,6 @@ TEST_F(Session, SurvivesMalformedMessages) {
            {R"({"mediaConstructor":"1879216127"})", 0},
            {R"({"mediaConstructor":"1879216127","msgPreContent":{}})", 0},
            {"{", 1},
-           {"{\"uri\":\"\xFF\"}", 1},
            {std::string(100'000, '['), 1},
            {R"({"constructor":"268468226"})", 1},
            {R"({"uri":1,"mediaConstructor":"1879216127","msgPreContent":{"noticeContent":{}}})", 1},

@@ -82,7 +82,7 @@ TEST_F(RealHttp, EveryFailureIsAVerdictAndTheNextRequestWorks) {
     std::string error;
   } cases[] = {
       {{.url = secure.Url("/missing")}, Verdict::kErrorStatus, "404"},
-      {{.url = secure.Url("/throw")}, Verdict::kErrorStatus, "500"},
+      {{.url = secure.Url("/throw"), .max_reply_bytes = 1}, Verdict::kErrorStatus, "500"},
       {{.url = secure.Url("/drop")}, Verdict::kConnectionError, ""},
       {{.url = secure.Url("/cut")}, Verdict::kConnectionError, ""},
       {{.url = plain.Url("/cut")}, Verdict::kConnectionError, "5 bytes remaining"},
@@ -95,7 +95,7 @@ TEST_F(RealHttp, EveryFailureIsAVerdictAndTheNextRequestWorks) {
       {{.url = plain.Url("/to/ftp://" + plain.host())}, Verdict::kConnectionError, "not supported"},
       {{.url = plain.host()}, Verdict::kConnectionError, ""},  // no scheme means https
       {{.url = ""}, Verdict::kConnectionError, "url"},
-      {{.url = std::string(9'000'000, 'x')}, Verdict::kConnectionError, "bad argument"},
+      {{.url = std::string(8'100'000, 'x')}, Verdict::kConnectionError, "bad argument"},
   };
   for (const auto& [request, verdict, error] : cases) {
     SCOPED_TRACE(request.url.substr(0, 100));

@@ -21,6 +21,14 @@ class Probe : public Component {
       co_await Delay(1s);
     }
   }
+  Routine DestroyFromACondition() {
+    int tests = 0;
+    co_await WaitUntil([&] {
+      if (tests == 1) object().Destroy();
+      return ++tests == 2;
+    });
+    Note("resumed");
+  }
   Task<> Late() {
     co_await Delay(1s);
     Note(destroyed() ? "late, destroyed" : "late");
@@ -121,6 +129,21 @@ TEST_F(Components, ARoutineMayStopItselfOrDestroyItsComponent) {
     Advance(3s);
     EXPECT_THAT(events, Contains("tick").Times(1));
   }
+}
+
+TEST_F(Components, AWaitsConditionMayEndTheRoutineWhoseLocalsItUses) {
+  const Handle<Probe> probe = Add();
+  probe->StartRoutine(probe->DestroyFromACondition());
+  Advance(1s);
+  EXPECT_EQ(events.back(), "destroy");
+}
+
+TEST_F(Components, OnlyANewOneCanBeAdded) {
+  const auto destroyed = std::make_shared<Probe>(&events);
+  destroyed->Destroy();
+  const Handle<Probe> added = Add();
+  EXPECT_THROW(added->object().AddComponent(destroyed), std::logic_error);
+  EXPECT_THROW(added->object().AddComponent(added->shared_from_this()), std::logic_error);
 }
 
 TEST_F(Components, HostMessagesGoByObjectAndMethodName) {

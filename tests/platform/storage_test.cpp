@@ -1,30 +1,12 @@
-#include <sys/resource.h>
-
-#include <csignal>
-
 #include "platform/storage/files.h"
 #include "platform/storage/preferences.h"
 #include "tests/support/engine_test.h"
+#include "tests/support/full_disk.h"
 
 namespace storyshell {
 namespace {
 
 class Storage : public EngineTest {};
-
-// While it lives, a write fails once the file has 100 bytes, as on a full disk.
-class FullDisk {
- public:
-  FullDisk() {
-    getrlimit(RLIMIT_FSIZE, &before_);
-    const rlimit small{100, before_.rlim_max};
-    std::signal(SIGXFSZ, SIG_IGN);
-    setrlimit(RLIMIT_FSIZE, &small);
-  }
-  ~FullDisk() { setrlimit(RLIMIT_FSIZE, &before_); }
-
- private:
-  rlimit before_{};
-};
 
 TEST_F(Storage, PreferencesLastAcrossRunsAndSurviveAFailedWrite) {
   engine().preferences().Set("seen", "old");

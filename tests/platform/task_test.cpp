@@ -123,10 +123,14 @@ TEST_F(Tasks, ShutdownDestroysSuspendedTasksWithoutResumingThem) {
   const TaskSource<> source;
   const Task<> kept = CountAround(CountAround(source.task(), count), count);
   CountAround(Delay(1s), count).Forget();
+  // Holds something whose destructor completes what an older task waits for.
+  CountAround(
+      WaitUntil([guard = std::shared_ptr<void>(nullptr, [source](void*) { source.Resolve(); })] { return false; }),
+      count)
+      .Forget();
   CountAround(RunOffThread([count] {}), count).Forget();
   Shutdown();
-  source.Resolve();
-  EXPECT_EQ(*count, 4);
+  EXPECT_EQ(*count, 5);
   EXPECT_EQ(count.use_count(), 1);
   EXPECT_FALSE(kept.done());
 }

@@ -55,13 +55,16 @@ TEST_F(Messages, APollGoesOnFromTheLastOffset) {
   EXPECT_EQ(sent.at(1).request["offset"], "4");
 }
 
-TEST_F(Messages, EachNoticeArrivesOnceAcrossOverlappingPollsAndARestart) {
+TEST_F(Messages, EachNoticeArrivesOnceAcrossOverlappingPollsASceneChangeAndARestart) {
   engine().preferences().Set(kSeenKey, R"(["1879216127"])");
   PutOnServer({Notice("a"), Notice("b"), Notice("a", 1ms)});
   mishaps = {{.delay = 1s}, {.delay = 2s}};
   Poll();
   Poll();
   Advance(2s);
+  scene().Load();
+  SignIn();
+  Poll();
   EXPECT_THAT(received, ElementsAre("a", "b", "a"));
 
   Restart();

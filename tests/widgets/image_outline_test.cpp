@@ -56,6 +56,10 @@ TEST_F(ImageOutline, GrowsEachTriangleWithItsTextureAndRecordsTheFormerRectangle
     EXPECT_EQ(Rebuilt(given), expected) << name;
   }
 
+  // Of two equally level edges, the second is the X edge.
+  outline->OutlineWidth = 5;
+  EXPECT_NEAR(Rebuilt(Vertices({{0, 0, 0, 0}, {3, 4, 0.5, 1}, {6, 0, 1, 0}})).at(0).uv0.x, -1, 1e-6);
+
   const TriangleList part = Vertices({{0, 0, 0.25, 0.5}, {0, 4, 0.25, 0.75}, {8, 4, 0.5, 0.75}});
   EXPECT_EQ(Rebuilt(part).at(2).uv1, glm::vec4(0.25, 0.5, 0, 0));
   outline->SetEnabled(false);

@@ -69,14 +69,22 @@ TEST_F(SpriteSheet, ALoopRunsOverTheWholeSheetUnlessAFrameLandsExactlyOnItsCount
 }
 
 TEST_F(SpriteSheet, StaysHiddenUntilItsSoundIsOver) {
+  Start();
   const Handle<AudioSource> sound = object->AddComponent<AudioSource>();
   sound->clip = std::make_shared<AudioClip>(Bytes(20 * sizeof(float)), /*channels=*/1, /*sample_rate=*/10);
   sound->Play();
-  Start();
   Advance(1990ms);
   EXPECT_FALSE(renderer->enabled());
   Frame(10ms);
   EXPECT_FALSE(object);
+}
+
+TEST_F(SpriteSheet, TakesSettingsThatAreNotFiniteAsZero) {
+  sheet->addLightEffect = true;
+  sheet->size.x = sheet->speedGrowing = sheet->lightFadeSpeed = INFINITY;
+  Start();
+  EXPECT_EQ(object->local_scale, glm::vec3(0, 800, 800));
+  EXPECT_EQ(object->GetComponent<Light>()->intensity, 1);
 }
 
 TEST_F(SpriteSheet, StaysUntilItsLightHasFaded) {

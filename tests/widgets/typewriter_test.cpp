@@ -103,6 +103,18 @@ TEST_F(OneText, TheCallbackMayStartARunThatCanThenBeStopped) {
   EXPECT_EQ(completions, 1);
 }
 
+TEST_F(OneText, TheCallbackMayStopWithoutBeingCalledAgain) {
+  int stops = 0;
+  writer->Play(
+      "a",
+      [&] {
+        ++stops;
+        writer->Stop(true);
+      },
+      "快");
+  EXPECT_EQ(stops, 1);
+}
+
 TEST_F(OneText, TheCallbackMayDestroyTheObject) {
   writer->Play("ab", [this] { writer->object().Destroy(); }, Speed::Fast);
   Advance(1s);

@@ -14,7 +14,7 @@ class UnscaledShaderTime : public EngineTest {
   }
 };
 
-TEST_F(UnscaledShaderTime, RisesDuringAPauseAndStartsOverWithAScene) {
+TEST_F(UnscaledShaderTime, RisesDuringAPauseFromItsCreationOn) {
   Frame(5s);
   engine().time().scale = 0;
   AddToNewObject<UnscaledTime>();

@@ -82,13 +82,14 @@ class Transfer {
   CURL* handle() const { return easy_.get(); }
 
   HttpResponse TakeResponse(CURLcode result) {
+    // First, because the status says more than that its error page was too long or cut short.
+    long status = 0;
+    curl_easy_getinfo(handle(), CURLINFO_RESPONSE_CODE, &status);
+    if (status >= kFirstErrorStatus) return {Verdict::kErrorStatus, Concat("HTTP status ", status), std::move(body_)};
     if (refusal_) return std::move(*refusal_);
     if (result != CURLE_OK) {
       return {Verdict::kConnectionError, error_text_[0] ? error_text_.data() : curl_easy_strerror(result)};
     }
-    long status = 0;
-    curl_easy_getinfo(handle(), CURLINFO_RESPONSE_CODE, &status);
-    if (status >= kFirstErrorStatus) return {Verdict::kErrorStatus, Concat("HTTP status ", status), std::move(body_)};
     return {.body = std::move(body_)};
   }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 #include <mutex>
+#include <utility>
 
 #include "platform/text/text.h"
 
@@ -12,7 +13,13 @@ namespace {
 constexpr std::size_t kVisibleCharacters = 4;
 constexpr std::size_t kShortestRememberedSecret = 8;
 constexpr std::size_t kMostRememberedSecrets = 64;
-constexpr std::string_view kQueryValueEnds = "&#\"\\ \n";
+
+// What stands between a name and its value in a URL, and what ends the value: plain, in a URL or a JSON object inside a
+// parameter, and one level deeper.
+constexpr std::pair<std::string_view, std::string_view> kUrlForms[] = {
+    {"=", "&"},           {"%3D", "%26"},     {"%3d", "%26"},     {"%22%3A%22", "%22"},
+    {"%22%3a%22", "%22"}, {"%22:%22", "%22"}, {"%253D", "%2526"}, {"%253d", "%2526"},
+};
 
 bool StartsCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -37,8 +44,9 @@ class NamedSecretMasker {
   void Scan() {
     while (!rest_.empty()) {
       Copy(std::ranges::find_if(rest_, IsLetter) - rest_.begin());
-      // The last digit of an escape, as in "%3FsKey", is no part of the word behind it.
-      if (out_.ends_with("%3") && (rest_.starts_with('F') || rest_.starts_with('f'))) Copy(1);
+      // The last digit of an escaped "?" is no part of the word behind it.
+      const bool in_escape = out_.ends_with("%3") || out_.ends_with("%253") || out_.ends_with("\\u003");
+      if (in_escape && (rest_.starts_with('F') || rest_.starts_with('f'))) Copy(1);
       const std::string_view word(rest_.begin(), std::ranges::find_if_not(rest_, IsLetter));
       Copy(word.size());
       if (IsSecretName(word) || (edits_a_secret_ && word == "bizContentValue")) MaskValue();
@@ -46,13 +54,16 @@ class NamedSecretMasker {
   }
 
   void MaskValue() {
-    // Some JSON writers escape the "=" of a URL.
-    if (Accept("=") || Accept("\\u003d") || Accept("\\u003D")) return MaskUntil(kQueryValueEnds);
-    if (Accept("%3D") || Accept("%3d")) return MaskNext(EscapedQueryValueLength());
-    if (Accept("] => ") || Accept(": ")) return MaskUntil("\n");
+    for (const auto& [separator, end] : kUrlForms) {
+      if (Accept(separator)) return MaskInUrl(end);
+    }
+    const bool name_starts_line = out_.find_first_of(" \"") == std::string::npos;
+    if (Accept("] => ") || (name_starts_line && Accept(": "))) return MaskNext(rest_.find('\n'));
 
     // JSON held as text has its quotes escaped: by 1 backslash at the first level, by 3 at the second, and so on.
-    const std::string quote = std::string(std::min(rest_.find_first_not_of('\\'), rest_.size()), '\\') + '"';
+    const std::string backslashes(std::min(rest_.find_first_not_of('\\'), rest_.size()), '\\');
+    if (Accept(backslashes + "u003d") || Accept(backslashes + "u003D")) return MaskInUrl("&");
+    const std::string quote = backslashes + '"';
     if (!Accept(quote)) return;
     SkipSpace();
     if (!Accept(":")) {
@@ -68,13 +79,15 @@ class NamedSecretMasker {
     } while (list && Accept(","));
   }
 
-  // Looks no further than the value, or a line of many such values would take quadratic time.
-  std::size_t EscapedQueryValueLength() const {
-    std::string_view left = rest_;
-    while (!left.empty() && !left.starts_with("%26") && kQueryValueEnds.find(left.front()) == std::string_view::npos) {
-      left.remove_prefix(1);
-    }
-    return rest_.size() - left.size();
+  // The URL may itself stand in a JSON text, with "/" or "&" escaped.
+  void MaskInUrl(std::string_view end) {
+    const auto ends_value = [end](std::string_view text) {
+      return std::string_view("&#\" \n").find(text.front()) != std::string_view::npos || text.starts_with("\\u0026") ||
+             text.starts_with(end);
+    };
+    std::size_t size = 0;
+    while (size < rest_.size() && !ends_value(rest_.substr(size))) ++size;
+    MaskNext(rest_.substr(0, size).find_last_not_of('\\') + 1);
   }
 
   void MaskScalar(std::string_view quote) {
@@ -118,7 +131,6 @@ class NamedSecretMasker {
   }
   void Copy(std::size_t count) { out_ += Take(count); }
   void MaskNext(std::size_t count) { out_ += Mask(Take(count)); }
-  void MaskUntil(std::string_view delimiters) { MaskNext(rest_.find_first_of(delimiters)); }
 
   std::string_view rest_;
   std::string out_;
@@ -149,9 +161,10 @@ std::string Mask(std::string_view secret) {
 }
 
 bool IsSecretName(std::string_view name) {
+  constexpr std::string_view kOtherNames[] = {"skey",  "accesskeyid", "accesskeysecret", "aeskey",
+                                              "aesiv", "channelkey",  "encrykey",        "encryptkey"};
   const std::string lower = ToLowerAscii(name.substr(name.rfind('.') + 1));
-  return lower.ends_with("token") || lower.ends_with("tokens") || lower == "skey" || lower == "accesskeyid" ||
-         lower == "accesskeysecret";
+  return lower.ends_with("token") || lower.ends_with("tokens") || std::ranges::count(kOtherNames, lower) > 0;
 }
 
 std::string MaskSecrets(std::string line) {

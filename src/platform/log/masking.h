@@ -8,8 +8,8 @@ namespace storyshell {
 // `secret` with every character but the last four written as "*".
 std::string Mask(std::string_view secret);
 
-// Whether a member, query key or path of this name holds a token or a credential: "sKey", "accessKeyId",
-// "accessKeySecret", and whatever ends in "token" or "tokens", in any case.
+// Whether a member, query key or path of this name, in any case, holds a secret: whatever ends in "token" or "tokens",
+// "sKey", the object-storage credentials and the chat protocol's keys.
 bool IsSecretName(std::string_view name);
 
 // `line` with every secret masked. The log does this to each line, so no caller needs to. A secret is

@@ -88,7 +88,12 @@ void Package::UnloadUnusedAssets() {
 
 Task<> Package::Destroy() {
   destroyed_ = true;
-  if (const auto loader = std::move(loader_)) co_await loader->Close(std::make_exception_ptr(DestroyedError()));
+  std::vector<Task<>> closing;
+  for (const auto& weak : std::exchange(all_loaders_, {})) {
+    if (const auto loader = weak.lock()) closing.push_back(loader->Close(std::make_exception_ptr(DestroyedError())));
+  }
+  loader_.reset();
+  for (Task<>& close : closing) co_await close;
 }
 
 PackageError Package::DestroyedError() const {
@@ -111,6 +116,7 @@ void Package::Adopt(std::string_view manifest_file, std::string_view version,
         Concat("the manifest is that of ", manifest.package, ' ', manifest.version, ", not of ", name_, ' ', version));
   }
   loader_ = std::make_shared<AssetLoader>(std::move(manifest), std::move(source));
+  all_loaders_.push_back(loader_);
 }
 
 }  // namespace storyshell

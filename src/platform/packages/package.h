@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/assets/asset.h"
 #include "platform/clock.h"
@@ -78,6 +79,8 @@ class Package : public std::enable_shared_from_this<Package> {
   std::string name_;
   std::shared_ptr<const FileSource> source_;  // once initialised
   std::shared_ptr<AssetLoader> loader_;       // once there is a manifest
+  // That of an earlier manifest lives on while it has loads under way.
+  std::vector<std::weak_ptr<AssetLoader>> all_loaders_;
   bool destroyed_ = false;
 };
 

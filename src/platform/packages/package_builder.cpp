@@ -1,5 +1,6 @@
 #include "platform/packages/package_builder.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/assets/asset_formats.h"
@@ -19,6 +20,9 @@ PackageBuilder::PackageBuilder(std::string_view package, std::string_view versio
 void PackageBuilder::Add(const std::string& location, ByteView content) {
   if (!IsValidUtf8(location)) throw PackageError(Concat("the location \"", ToValidUtf8(location), "\" is not UTF-8"));
   if (manifest_.assets.contains(location)) throw PackageError(Concat("the location \"", location, "\" is repeated"));
+  if (!secret_.empty() && std::ranges::equal(content, secret_)) {
+    throw PackageError(Concat('"', location, "\" is the signing key, which must not be published"));
+  }
   for (const auto& link : DecodeAsset(location, {content.begin(), content.end()}).links) linked_.insert(link.location);
   const PackageFile file = PackageFile::Of(content);
   WriteFileAtomically(folder_ / file.FileName(), content);

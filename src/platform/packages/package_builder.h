@@ -18,6 +18,9 @@ class PackageBuilder {
  public:
   PackageBuilder(std::string_view package, std::string_view version, std::filesystem::path folder);
 
+  // From now on this content is refused, however it gets here: as a copy, or through a link.
+  void KeepSecret(Bytes content) { secret_ = std::move(content); }
+
   // Refuses a repeated location, and content that would not load as the location's asset type.
   void Add(const std::string& location, ByteView content);
   // Adds every file under `source`, which must not hold the output folder, at its path relative to `source`. Files and
@@ -31,6 +34,7 @@ class PackageBuilder {
   Manifest manifest_;
   std::filesystem::path folder_;
   std::set<std::string> linked_;
+  Bytes secret_;
 };
 
 }  // namespace storyshell

@@ -7,6 +7,7 @@
 #include <google/protobuf/util/type_resolver.h>
 #include <google/protobuf/util/type_resolver_util.h>
 
+#include "platform/json/json.h"
 #include "platform/proto/parse_error.h"
 
 namespace storyshell::proto {
@@ -39,6 +40,11 @@ std::string WireToJson(const pb::Descriptor& type, const Bytes& wire) {
 }
 
 Bytes JsonToWire(const pb::Descriptor& type, std::string_view json) {
+  try {
+    ParseJson(json);  // libprotobuf would also take bare names, single quotes and trailing commas
+  } catch (const JsonError& error) {
+    throw ParseError(std::string("Malformed message: ") + error.what());
+  }
   std::string wire;
   Check(pb::util::JsonToBinaryString(ResolverFor(type).get(), UrlOf(type), {json.data(), json.size()}, &wire));
   return ToBytes(wire);

@@ -10,7 +10,9 @@ namespace storyshell {
 
 Handle<Component> SceneObject::AddComponent(const std::shared_ptr<Component>& component) {
   if (ending_) throw std::logic_error("cannot add a component to the destroyed scene object \"" + name + '"');
-  if (!component || component->object_) throw std::logic_error("only a new component can be added to a scene object");
+  if (!component || component->object_ || component->destroyed()) {
+    throw std::logic_error("only a new component can be added to a scene object");
+  }
   component->object_ = shared_from_this();
   components_.push_back(component.get());
   scene_.components_.push_back(component);

@@ -1,11 +1,15 @@
 #include "platform/task/coroutine.h"
 
+#include <vector>
+
 #include "platform/log/log.h"
 
 namespace storyshell::detail {
 namespace {
 
 Coroutine* newest = nullptr;
+int postponements = 0;
+std::vector<std::coroutine_handle<>> postponed;
 
 }  // namespace
 
@@ -30,7 +34,15 @@ Coroutine::~Coroutine() {
   (newer_ ? newer_->older_ : newest) = older_;
 }
 
+Coroutine::DestructionPostponed::DestructionPostponed() { ++postponements; }
+
+Coroutine::DestructionPostponed::~DestructionPostponed() {
+  if (--postponements > 0) return;
+  for (const std::coroutine_handle<> stopped : std::exchange(postponed, {})) stopped.destroy();
+}
+
 void Coroutine::Resume() {
+  if (stopping_) return;
   running_ = true;
   handle_.resume();
 }
@@ -38,18 +50,16 @@ void Coroutine::Resume() {
 void Coroutine::Stop() {
   if (std::exchange(stopping_, true)) return;
   outcome_->producer = nullptr;
-  if (!running_) handle_.destroy();
+  if (running_) return;
+  postponements > 0 ? postponed.push_back(handle_) : handle_.destroy();
 }
 
 void Coroutine::StopAll() {
-  // Destroying one coroutine may destroy or start others, so the search begins afresh each time.
-  for (Coroutine* coroutine = newest; coroutine;) {
-    if (coroutine->stopping_) {
-      coroutine = coroutine->older_;
-    } else {
-      coroutine->Stop();
-      coroutine = newest;
-    }
+  // All are stopped before any is destroyed, so that no destructor can resume one. A destructor may start new ones.
+  while (newest) {
+    const DestructionPostponed until_all_are_stopped;
+    for (Coroutine* coroutine = newest; coroutine; coroutine = coroutine->older_) coroutine->Stop();
+    if (postponed.empty()) return;
   }
 }
 
@@ -64,7 +74,7 @@ std::coroutine_handle<> Coroutine::FinalAwaiter::await_suspend(std::coroutine_ha
   const std::shared_ptr<Outcome> outcome = coroutine.outcome_;
   self.destroy();  // may take the waiter with it
   Coroutine* waiter = std::exchange(outcome->waiter, nullptr);
-  if (!waiter) return std::noop_coroutine();
+  if (!waiter || waiter->stopping_) return std::noop_coroutine();
   waiter->running_ = true;
   return waiter->handle_;
 }

@@ -53,6 +53,15 @@ class Coroutine {
   Coroutine(const Coroutine&) = delete;
   Coroutine& operator=(const Coroutine&) = delete;
 
+  // While one of these exists, a suspended coroutine that is stopped stays in memory. It is never resumed.
+  class DestructionPostponed {
+   public:
+    DestructionPostponed();
+    DestructionPostponed(const DestructionPostponed&) = delete;
+    DestructionPostponed& operator=(const DestructionPostponed&) = delete;
+    ~DestructionPostponed();
+  };
+
   void Resume();
   // Destroys the coroutine: at once if it is suspended, else when it reaches its next wait.
   void Stop();

@@ -12,8 +12,14 @@ Task<> Sleep(Duration duration) {
   co_await engine.scheduler().Until(now + std::clamp(duration, Duration::zero(), Duration::max() - now));
 }
 
+// The condition may stop the coroutine that waits for it, and go on using that one's locals.
+bool Holds(const std::function<bool()>& condition) {
+  const detail::Coroutine::DestructionPostponed until_it_returns;
+  return condition();
+}
+
 Task<> Poll(std::function<bool()> condition) {
-  while (!condition()) co_await Engine::Current().scheduler().NextFrame();
+  while (!Holds(condition)) co_await Engine::Current().scheduler().NextFrame();
 }
 
 }  // namespace

@@ -215,7 +215,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void End(std::string error) {
     if (std::exchange(phase_, Phase::kEnded) == Phase::kEnded) return;
     error_code already_broken;
-    socket_.close(already_broken);
+    socket_.close(already_broken);  // NOLINT(bugprone-unused-return-value): the same error again
     deadline_.cancel();
     writer_alarm_.cancel();
     close_code_ ? reporter_.Closed(*close_code_) : reporter_.Failed(std::move(error));

@@ -34,7 +34,10 @@ Routine TypewriterText::OnStartWriter(float speed) {
 
 void TypewriterText::OnFinishWriter(bool needCallBack) {
   ShowText(_words);
-  if (const auto callback = onComplete; callback && needCallBack) (*callback)();
+  // A call in progress shares the callback. Calling it again from there, through Stop(true), would never end.
+  if (!needCallBack || onComplete.use_count() != 1) return;
+  const auto in_progress = onComplete;
+  (*in_progress)();
 }
 
 }  // namespace storyshell
