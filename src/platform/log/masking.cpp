@@ -57,7 +57,8 @@ class NamedSecretMasker {
     for (const auto& [separator, end] : kUrlForms) {
       if (Accept(separator)) return MaskInUrl(end);
     }
-    const bool name_starts_line = out_.find_first_of(" \"") == std::string::npos;
+    // Searched backwards, and only before a blank that will stop the next search, to stay linear in the line's length.
+    const bool name_starts_line = rest_.starts_with(": ") && out_.find_last_of(" \"") == std::string::npos;
     if (Accept("] => ") || (name_starts_line && Accept(": "))) return MaskNext(rest_.find('\n'));
 
     // JSON held as text has its quotes escaped: by 1 backslash at the first level, by 3 at the second, and so on.
