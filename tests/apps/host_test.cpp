@@ -46,7 +46,7 @@ TEST_F(Host, PlaysTheStoryAndCarriesMessagesBothWaysDespiteBadLines) {
   Play(host, /*first=*/false);
   EXPECT_EQ(host.Quit(), 0);
   EXPECT_THAT(host.log(), AllOf(HasSubstr("返回空对象！"), HasSubstr("[error] unknown host method \"NoSuchMethod\"\n"),
-                                HasSubstr("[exception] malformed JSON"), HasSubstr("Mira.")));
+                                HasSubstr("[exception] malformed JSON"), HasSubstr("Mira, ")));
 }
 
 TEST_F(Host, QuitsCleanlyOnASignal) {
