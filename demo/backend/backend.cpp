@@ -32,7 +32,7 @@ fs::path Backend::WriteSettings(const fs::path& player_folder, const Json& chang
                    {"assetHost", host()},
                    {"caFile", certificate_.WriteCaFile(player_folder / "ca.pem").filename().string()},
                    {"packagePublicKey", EncodeBase64(signing_key_.PublicKey())}};
-  for (const auto& [key, iv] : game_.cipher_pairs()) settings["cipherPairs"].push_back({{"key", key}, {"iv", iv}});
+  for (const auto& [key, iv] : game_.cipher_pairs()) settings["cipherPairs"].push_back(Json{{"key", key}, {"iv", iv}});
   for (const auto& [name, value] : changes.items()) settings[name] = value;
   fs::path file = player_folder / "settings.json";
   WriteFileAtomically(file, AsBytes(ToIndented(settings)), Durability::kSurvivesKill);

@@ -66,7 +66,8 @@ class OrderedMap {
   T& at(Lookup key) { return At(*this, key); }
   const T& at(Lookup key) const { return At(*this, key); }
 
-  T& operator[](Key key) { return emplace(std::move(key)).first->second; }
+  T& operator[](const Key& key) { return emplace(key).first->second; }
+  T& operator[](Key&& key) { return emplace(std::move(key)).first->second; }
 
   // Appends an entry, unless the key is already there.
   template <class K, class... Args>
