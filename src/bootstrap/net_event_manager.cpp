@@ -18,8 +18,8 @@ void NetEventManager::TriggerMsg(std::string_view msg) {
   MsgData message;
   message.Deserialize(JsonRef(ParseJsonObject(msg)));
   if (!_events.contains(message.msgType)) return;
-  const auto handlers = _events.at(message.msgType);
-  for (const auto& [system, handler] : handlers) {
+  // A copy, since a handler may change the registrations.
+  for (const auto& [system, handler] : OrderedMap(_events.at(message.msgType))) {
     if (handler) handler(message.content);
   }
 }

@@ -27,7 +27,7 @@ Task<std::shared_ptr<BaseData>> BaseData::Obtain(Subclass subclass, Road road, s
   }
   std::shared_ptr<BaseData> known = DataManager::instance().GetBaseData(record_key);
   if (!subclass.includes(known.get())) known = nullptr;
-  if (known && !(road == Road::kUnlessStale && IsStale(*known, record_key))) co_return known;
+  if (known && (road != Road::kUnlessStale || !IsStale(*known, record_key))) co_return known;
 
   std::shared_ptr<BaseData> object = subclass.create();
   if (road == Road::kFromData) object->onChange(JsonRef::Object({{"bizContent", ToText(content)}}));

@@ -222,7 +222,7 @@ Task<NullableText> DataManager::RemoveArrayGlobalData(JsonRef json, std::int32_t
 }
 
 Task<NullableText> DataManager::RemoveMatchingGlobalData(JsonRef json, ElementMatch match) {
-  return Run(Removal(-1, std::move(match)), std::move(json));
+  return Run(Removal(-1, match), std::move(json));
 }
 
 Task<NullableText> DataManager::DeleteGlobalValue(JsonRef json, HttpCallBack /*callback*/) {

@@ -41,6 +41,7 @@ class Crowd : public testing::Test {
   std::vector<Json> PlayStage(std::string_view report) {
     for (demo::HostProcess& player : players) player.Send("AndroidToUnity", R"({"name":"AppViewAppear","data":{}})");
     std::vector<Json> reports;
+    reports.reserve(kPlayers);
     for (demo::HostProcess& player : players) reports.push_back(ParseJson(player.AwaitMessage(report))["data"]);
     return reports;
   }
