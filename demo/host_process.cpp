@@ -81,10 +81,6 @@ void HostProcess::StartGame(std::string_view url, bool first_play) {
   Send("StartGame", ToCompact(ToJson(GamePlayData{first_play, std::string(url)})));
 }
 
-std::optional<std::string> HostProcess::ReadLine(Duration timeout) {
-  return output_.Next(steady_clock::now() + timeout);
-}
-
 std::string HostProcess::AwaitMessage(std::string_view name) {
   const auto deadline = steady_clock::now() + kPatience;
   while (const auto line = output_.Next(deadline)) {

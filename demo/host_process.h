@@ -34,8 +34,6 @@ class HostProcess {
   void Send(std::string_view method, std::string_view text);
   void StartGame(std::string_view url = "https://story.example/?env=test", bool first_play = true);
 
-  // The next line of output; nothing if none comes in time or the output has ended.
-  std::optional<std::string> ReadLine(Duration timeout = kPatience);
   // Skips the output up to the next bridge message of that name, and returns that line.
   std::string AwaitMessage(std::string_view name);
 

@@ -10,6 +10,7 @@
 //   STORYSHELL_MODULE(Export<NativeCall>().Method("GamePlay", &NativeCall::GamePlay))
 //
 // A component named AppInit, if it is exported too, is added to the same scene object. See docs/packages.md.
+// The widgets and the chat library have headers of their own, under widgets/ and chat/.
 
 #include "bootstrap/avg_io_system.h"
 #include "bootstrap/common_utils.h"
@@ -28,7 +29,9 @@
 #include "datastore/game_resource.h"
 #include "datastore/notify_utils.h"
 #include "datastore/services.h"
+#include "net/error_code.h"
 #include "net/http_manager.h"
+#include "net/message_str.h"
 #include "net/websocket_client.h"
 #include "net/websocket_manager.h"
 #include "platform/assets/audio_clip.h"
@@ -37,3 +40,5 @@
 #include "platform/task/waits.h"
 #include "sdk/game_server_req_param.h"
 #include "sdk/game_server_sdk.h"
+#include "sdk/message_handler.h"
+#include "sdk/url_data.h"

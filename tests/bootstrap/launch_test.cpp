@@ -117,6 +117,13 @@ TEST_F(Launch, ALaterPlayNeedsAndReusesTheFirstOnesModule) {
   EXPECT_THAT(log->console(), IsEmpty());
 }
 
+TEST_F(Launch, ALaterPlayReachesAnEntryComponentThatIsASingleton) {
+  ServeStory(ModuleNamed("singleton"));
+  Play();
+  Play("env=prod", false);
+  EXPECT_THAT(log->console(), ElementsAre("plays False"));
+}
+
 TEST_F(Launch, AnUnusableModuleIsOneErrorAndLeavesTheShellWorking) {
   const std::string probe = ModuleNamed("probe");
   for (const auto& [module, error] : std::vector<std::pair<std::string, std::string>>{

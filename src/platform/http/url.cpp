@@ -57,12 +57,6 @@ std::string LeadingEscapedCharacter(std::string_view text) {
 
 }  // namespace
 
-std::string PercentEncode(std::string_view text) {
-  std::string encoded;
-  AppendEncoded(encoded, text);
-  return encoded;
-}
-
 std::string PercentDecode(std::string_view text, bool (*keep)(char32_t)) {
   std::string decoded;
   decoded.reserve(text.size());

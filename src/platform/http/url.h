@@ -9,9 +9,6 @@
 
 namespace storyshell {
 
-// Percent-escapes every byte but ASCII letters, digits and "-._~".
-std::string PercentEncode(std::string_view text);
-
 // Decodes percent-escapes as UTF-8. Left as they stand: malformed escapes, those that do not form valid UTF-8, and
 // those of a character for which `keep` says so.
 std::string PercentDecode(std::string_view text, bool (*keep)(char32_t) = nullptr);
