@@ -1,9 +1,11 @@
 #include "bootstrap/url_manager.h"
 
+#include <set>
 #include <stdexcept>
 #include <utility>
 
 #include "platform/http/url.h"
+#include "platform/log/masking.h"
 
 namespace storyshell {
 namespace {
@@ -47,9 +49,17 @@ Parameters ParametersOf(std::string_view query) {
   return parameters;
 }
 
-std::string Listing(const Parameters& parameters) {
+// Unescaping can cut a secret into further parameters. Those are the ones whose keys `masked_url` lacks.
+std::string Listing(const Parameters& parameters, std::string_view masked_url) {
+  const std::string pieces = ReplaceAll(ToLowerAscii(PercentDecode(masked_url)), "?", "&");
+  std::set<std::string_view> shown_keys;
+  for (const std::string_view piece : Split(pieces, '&')) shown_keys.insert(piece.substr(0, piece.find('=')));
+
   std::string lines;
-  for (const auto& [key, value] : parameters) lines += Concat('[', key, "] => ", value, '\n');
+  for (const auto& [key, value] : parameters) {
+    const bool cut_off = !shown_keys.contains(key);
+    lines += Concat('[', cut_off ? Mask(key) : key, "] => ", cut_off || IsSecretName(key) ? Mask(value) : value, '\n');
+  }
   return lines;
 }
 
@@ -61,12 +71,15 @@ void UrlManager::SetToken(const NullableText& url) {
   if (!chosen) throw std::invalid_argument("the launch URL is missing");
   if (chosen->empty()) return;
 
-  std::string text = UnescapeUrl(*chosen);
-  if (text.find(' ') != std::string::npos) text = *chosen;
-  Logger::Log("url:", text);
+  const std::string unescaped = UnescapeUrl(*chosen);
+  const bool stays_escaped = unescaped.find(' ') != std::string::npos;
+  const std::string& text = stays_escaped ? *chosen : unescaped;
+  // Masked first: once it is unescaped, nothing tells where a secret ends.
+  const std::string masked = MaskSecrets(*chosen);
+  Logger::Log("url:", stays_escaped ? masked : UnescapeUrl(masked));
 
   const Parameters& parameters = Token.emplace(ParametersOf(QueryOf(Trim(ReplaceAll(text, "/#", "")))));
-  Logger::Log("获取token", deep_link, ' ', [&] { return Listing(parameters); });
+  Logger::Log("获取token", deep_link, ' ', [&] { return Listing(parameters, masked); });
 }
 
 NullableText UrlManager::GetToken(std::string_view token) const {

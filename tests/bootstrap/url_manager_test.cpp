@@ -42,5 +42,16 @@ TEST_F(LaunchUrl, TheDeepLinkWinsAndIsLoggedMasked) {
               ElementsAre("获取tokenapp://h?env=test&token=****efgh [env] => test\n[token] => ****efgh\n"));
 }
 
+TEST_F(LaunchUrl, UnescapingBringsNoPartOfATokenIntoTheLog) {
+  UseTestEnvironment();
+  for (const char* escape : {"%23", "%22", "%0A", "%26", "%26k%3D"}) {
+    UrlManager::instance().SetToken("https://h/?env=test&name=%E6%B1%89&token=head0000" + std::string(escape) +
+                                    "secret0000=");
+    EXPECT_THAT(log->text(), AllOf(StartsWith("url:https://h/?env=test&name=汉&token=***"), HasSubstr("[name] => 汉\n"),
+                                   Not(HasSubstr("head")), Not(HasSubstr("secret"))));
+    log->Clear();
+  }
+}
+
 }  // namespace
 }  // namespace storyshell

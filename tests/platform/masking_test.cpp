@@ -23,6 +23,13 @@ TEST(Masking, HidesAllButTheLastFourCharactersOfEachSecret) {
             R"("h?a=1\u0026sKey\u003d******efgh\u0026b=testing")"},
            {R"(\"h?token=abcdefgh\",)", R"(\"h?token=****efgh\",)"},
            {"u=%7B%22token%22%3A%22abcdefgh%22%7D", "u=%7B%22token%22%3A%22****efgh%22%7D"},
+           {"u=%22token%22%3A%20%22abcdefgh%22&n=1", "u=%22token%22%3A%20%22****efgh%22&n=1"},
+           {"u=%22sKey%22+%3a+%22ab%5C%22cdefgh%22", "u=%22sKey%22+%3a+%22**********efgh%22"},
+           {"%22targetTokens%22%3A%5B%0A%22abcdef%22%2C+1234567%5D%2C%22n%22%3A1234567",
+            "%22targetTokens%22%3A%5B%0A%22**cdef%22%2C+***4567%5D%2C%22n%22%3A1234567"},
+           {"%255C%2522token%255C%2522%253A%2B%255C%2522abcdefgh%255C%2522",
+            "%255C%2522token%255C%2522%253A%2B%255C%2522****efgh%255C%2522"},
+           {"u=h%3Ftoken%3Da%22b%23c%20defgh%26b", "u=h%3Ftoken%3D*************efgh%26b"},
            {"u=h%253FsKey%253Dabcdefgh%2526b", "u=h%253FsKey%253D****efgh%2526b"},
            {R"({"error":"bad token: expired","code":40101})", R"({"error":"bad token: expired","code":40101})"},
            {"[token] => abcdefgh\n[env] => testing\n", "[token] => ****efgh\n[env] => testing\n"},
@@ -46,7 +53,11 @@ TEST(Masking, ReachesIntoJsonHeldAsText) {
 
 // In quadratic time these lines would outlast the test's time limit.
 TEST(Masking, CopesWithALongLineOfSecretNames) {
-  for (const auto& [piece, masked_piece] : {std::pair{"token%3Dabcde%26", "token%3D*bcde%26"}, {"token,", "token,"}}) {
+  for (const auto& [piece, masked_piece] : {std::pair{"token%3Dabcde%26", "token%3D*bcde%26"},
+                                            {"token,", "token,"},
+                                            {"%22token%22%3A%5B%22abcde%22%5D", "%22token%22%3A%5B%22*bcde%22%5D"},
+                                            {"\\", "\\"},
+                                            {"%252525", "%252525"}}) {
     std::string line;
     std::string masked;
     while (line.size() < 1'000'000) {

@@ -14,7 +14,7 @@ bool IsSecretName(std::string_view name);
 
 // `line` with every secret masked. The log does this to each line, so no caller needs to. A secret is
 //  - the value under a secret name: in JSON, in JSON held as text to any depth, in a URL's query, or in a
-//    "[name] => value" or "name: value" listing;
+//    "[name] => value" or "name: value" listing; any of these may be percent-encoded, also more than once;
 //  - the "bizContentValue" of a request that edits a path with a secret name;
 //  - a value given to RememberSecret, wherever it stands.
 std::string MaskSecrets(std::string line);
