@@ -5,8 +5,9 @@ set(CMAKE_CXX_STANDARD_REQUIRED ON)
 set(CMAKE_CXX_EXTENSIONS OFF)
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 
+# Only the presets make these errors: a later compiler's new warning must not break an embedder's build.
 add_compile_options(-Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -Wnon-virtual-dtor
-                    -Wno-missing-field-initializers -Werror)
+                    -Wno-missing-field-initializers)
 # No fused multiply-add, so that vertex colours round to the same bytes on every processor.
 add_compile_options(-ffp-contract=off)
 
