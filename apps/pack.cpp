@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <system_error>
 
@@ -29,14 +30,23 @@ bool IsWithin(const std::filesystem::path& path, const std::filesystem::path& fo
   return *relative(absolute(path), folder).begin() != "..";
 }
 
-// The file is its owner's alone from the start, and an existing key is never overwritten.
+// Unbuffered, so that a failure is an error.
+void PrintLine(const auto&... parts) { WriteAll(STDOUT_FILENO, AsBytes(Concat(parts..., '\n')), "standard output"); }
+
+// The file is its owner's alone from the start, and an existing key is never overwritten. A failure leaves no file:
+// without its public half the key is of no use, and it would stand in the way of the next try.
 void NewKey(const std::string& key_file) {
   const SigningKey key = SigningKey::Generate();
   const int file = open(key_file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (file < 0) throw std::system_error(errno, std::generic_category(), key_file);
-  WriteAll(file, AsBytes(key.ToPem()), key_file);
-  if (fsync(file) != 0 || close(file) != 0) throw std::system_error(errno, std::generic_category(), key_file);
-  fmt::print("{}\n", EncodeBase64(key.PublicKey()));
+  try {
+    WriteAll(file, AsBytes(key.ToPem()), key_file);
+    if (fsync(file) != 0 || close(file) != 0) throw std::system_error(errno, std::generic_category(), key_file);
+    PrintLine(EncodeBase64(key.PublicKey()));
+  } catch (...) {
+    unlink(key_file.c_str());
+    throw;
+  }
 }
 
 void Publish(const Arguments& arguments) {
@@ -48,14 +58,15 @@ void Publish(const Arguments& arguments) {
   builder.KeepSecret(pem);
   builder.AddFolder(arguments.source);
   const Manifest& manifest = builder.Publish(key);
-  fmt::print("Published {} {} with {} asset(s) in {}\n", manifest.package, manifest.version, manifest.assets.size(),
-             arguments.output);
+  PrintLine("Published ", manifest.package, ' ', manifest.version, " with ", manifest.assets.size(), " asset(s) in ",
+            arguments.output);
 }
 
 }  // namespace
 }  // namespace storyshell
 
 int main(int argc, char** argv) try {
+  std::signal(SIGPIPE, SIG_IGN);  // a closed output is an error like any other
   storyshell::Arguments arguments;
   CLI::App app("Makes signed asset packages.", "storyshell-pack");
   app.require_subcommand(1);

@@ -12,7 +12,8 @@ namespace storyshell {
 //
 // The awaitable forms do the file work off the main thread, in the order of the calls.
 struct AvgIoSystem {
-  // UTF-8, without a byte-order mark. A failed or interrupted write leaves the old content.
+  // UTF-8, without a byte-order mark. A failed or interrupted write leaves the old content. A symbolic link
+  // stands for the file that it names; anything but a regular file is refused.
   static void WriteToFile(const std::string& fileName, const std::string& data);
   static Task<> WriteToFileAsync(std::string fileName, std::string data);
 

@@ -37,6 +37,13 @@ TEST_F(Pack, KeepsAKeyPrivateAndNeverOverwritesIt) {
   EXPECT_EQ(ReadFile(folder / "key.pem"), key);
 }
 
+TEST_F(Pack, LeavesNoKeyWhosePublicHalfWasNotPrinted) {
+  for (const char* output : {">/dev/full", ">&-"}) {
+    EXPECT_EQ(Shell(Concat("storyshell-pack new-key lost.pem ", output)).status, 1) << output;
+    EXPECT_FALSE(exists(folder / "lost.pem"));
+  }
+}
+
 TEST_F(Pack, RefusesWhatWouldNotLoadOrWouldLeakTheKey) {
   for (const auto& [preparation, arguments, error] : {
            std::tuple{"echo x >in/a.png", "in out --key key.pem --version 1", "a.png"},

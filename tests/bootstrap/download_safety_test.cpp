@@ -84,6 +84,13 @@ TEST_F(DownloadSafety, ADamagedCacheEntryIsFetchedAgain) {
   }
 }
 
+TEST_F(DownloadSafety, ALinkInTheCacheCannotSteerAWrite) {
+  ASSERT_TRUE(Prepare());
+  create_symlink(folder / "elsewhere", cached);
+  EXPECT_EQ(TextAt("a"), "genuine");
+  EXPECT_FALSE(exists(folder / "elsewhere"));
+}
+
 TEST_F(DownloadSafety, ACacheThatCannotBeWrittenDoesNotStopTheStory) {
   WriteFileAtomically(folder / "cache", AsBytes("a file where the folder should be"));
   ASSERT_TRUE(Prepare());

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include "bootstrap/avg_io_system.h"
 #include "bootstrap/common_utils.h"
 #include "tests/support/engine_test.h"
@@ -50,6 +52,23 @@ TEST_F(StoryFiles, AFailedWriteIsLoggedAndLeavesTheOldContent) {
   }
   EXPECT_EQ(AvgIoSystem::ReadFromFile("save"), "old");
   EXPECT_THAT(log->errors(), AllOf(SizeIs(2), Each(StartsWith("写入文件失败: "))));
+}
+
+TEST_F(StoryFiles, AWriteFollowsLinksButOnlyToARegularFile) {
+  const std::filesystem::path data = engine().DataFolder();
+  create_symlink("../middle", data / "link");
+  create_symlink("elsewhere", folder / "middle");
+  for (const char* text : {"created", "replaced"}) {
+    AvgIoSystem::WriteToFile("link", text);
+    EXPECT_EQ(AvgIoSystem::ReadFromFile(folder / "elsewhere"), text);
+  }
+
+  ASSERT_EQ(mkfifo((data / "pipe").c_str(), 0600), 0);
+  create_symlink("pipe", data / "to pipe");
+  create_symlink("loop", data / "loop");
+  for (const char* name : {"pipe", "to pipe", "loop"}) AvgIoSystem::WriteToFile(name, "text");
+  EXPECT_TRUE(is_fifo(data / "to pipe"));
+  EXPECT_THAT(log->errors(), AllOf(SizeIs(3), Each(StartsWith("写入文件失败: "))));
 }
 
 TEST_F(StoryFiles, AWriteStartedBeforeQuittingIsKept) {

@@ -30,7 +30,7 @@ std::optional<Bytes> ReadIfIntact(const Path& folder, const PackageFile& file) {
 void Cache(const Path& folder, const PackageFile& file, ByteView content) {
   try {
     std::filesystem::create_directories(folder);
-    WriteFileAtomically(folder / file.FileName(), content, Durability::kSurvivesKill);
+    ReplaceEntryAtomically(folder / file.FileName(), content, Durability::kSurvivesKill);
   } catch (const std::system_error& error) {
     EngineLog::Warning("cannot cache a download: ", error.what());
   }

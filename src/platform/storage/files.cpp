@@ -37,6 +37,17 @@ class Descriptor {
   int number_;
 };
 
+// Where the links that start at `path` end. There need be no file yet.
+std::filesystem::path RegularFileNamedBy(std::filesystem::path path) {
+  const std::filesystem::file_status target = status(path);  // throws for a loop of links
+  if (exists(target) && !is_regular_file(target)) {
+    throw std::system_error(std::make_error_code(std::errc::invalid_argument),
+                            path.string() + " is not a regular file");
+  }
+  while (is_symlink(path)) path = path.parent_path() / read_symlink(path);
+  return path;
+}
+
 }  // namespace
 
 Bytes ReadFile(const std::filesystem::path& path) {
@@ -63,6 +74,10 @@ void WriteAll(int descriptor, ByteView content, const std::filesystem::path& nam
 }
 
 void WriteFileAtomically(const std::filesystem::path& path, ByteView content, Durability durability) {
+  ReplaceEntryAtomically(RegularFileNamedBy(path), content, durability);
+}
+
+void ReplaceEntryAtomically(const std::filesystem::path& path, ByteView content, Durability durability) {
   const auto draft = path.parent_path() / Concat(".draft-", getpid(), '-', RandomInt(0, INT_MAX));
   const Descriptor file(
       Checked(path, [&] { return open(draft.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); }));

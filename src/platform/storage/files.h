@@ -18,8 +18,11 @@ enum class Durability {
 };
 
 // Replaces the file in one step: a reader, also after a failed or interrupted write, finds the old content or the
-// new, never a part. The folder must exist.
+// new, never a part. The folder must exist. A symbolic link stands for the file that it names, and whatever is not a
+// regular file is refused.
 void WriteFileAtomically(const std::filesystem::path& path, ByteView content,
                          Durability durability = Durability::kSurvivesPowerLoss);
+// The same, but the new file takes the place of a link, so that no other player of a shared folder can steer the write.
+void ReplaceEntryAtomically(const std::filesystem::path& path, ByteView content, Durability durability);
 
 }  // namespace storyshell
