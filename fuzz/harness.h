@@ -39,7 +39,7 @@ void CheckLoggedErrors(const RecordingLog& log, std::string_view input);
 template <class... Record>
 void CheckRecords(const Json& json) {
   const auto check = [&json]<class T>(T record) {
-    if (!Completes<JsonError, std::invalid_argument>([&] { record = FromJson<T>(json); })) return;
+    if (!Completes<JsonError>([&] { record = FromJson<T>(json); })) return;
     const Json written = ToJson(record);
     Check(ToJson(FromJson<T>(ParseJson(ToCompact(written)))) == written, "a record survives a round trip");
   };

@@ -47,7 +47,7 @@ Routine WebsocketClient::SendHeartBeat() {
   std::int64_t idle = 0;
   do {
     SendTextWebSocketFrame(MessageType::HeartBeat, param);
-    co_await Delay(std::chrono::seconds(heartBeatInterval));
+    co_await Delay(Seconds(static_cast<double>(heartBeatInterval)));
     idle = IdleSeconds();
   } while (idle <= maxIdleTime);
   Logger::Log("WebSocket idle time exceeded. Reconnecting...", idle, ":s");

@@ -1,10 +1,19 @@
 #include "platform/clock.h"
 
+#include <algorithm>
+#include <cmath>
 #include <ctime>
 
 namespace storyshell {
 
 namespace chrono = std::chrono;
+
+Duration Seconds(double seconds) {
+  const double count = std::nearbyint(seconds * Duration::period::den);
+  if (std::isnan(count)) return Duration::zero();
+  if (std::abs(count) >= 0x1p63) return count > 0 ? Duration::max() : Duration::min();
+  return Duration(static_cast<Duration::rep>(count));
+}
 
 Duration Clock::Steady() const { return chrono::floor<Duration>(chrono::steady_clock::now().time_since_epoch()); }
 
@@ -38,7 +47,8 @@ std::int64_t Time::LocalTicks() const {
 
 void Time::BeginFrame() {
   const Duration now = clock_.Steady() - origin_;
-  step_ = scale > 0 ? chrono::round<Duration>((now - unscaled_) * scale) : Duration::zero();
+  const double elapsed = chrono::duration<double>(now - unscaled_).count();
+  step_ = std::clamp(Seconds(elapsed * scale), Duration::zero(), Duration::max() - scaled_);
   scaled_ += step_;
   unscaled_ = now;
 }

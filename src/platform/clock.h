@@ -8,8 +8,9 @@ namespace storyshell {
 using Duration = std::chrono::microseconds;
 using WallTime = std::chrono::sys_time<Duration>;
 
-// To the nearest microsecond, so that 0.1F seconds have passed after exactly 100 ms.
-inline Duration Seconds(double seconds) { return std::chrono::round<Duration>(std::chrono::duration<double>(seconds)); }
+// To the nearest microsecond, so that 0.1F seconds have passed after exactly 100 ms. What is out of range gives the
+// nearest Duration, and a NaN gives zero.
+Duration Seconds(double seconds);
 inline float ToSeconds(Duration duration) {
   return static_cast<float>(std::chrono::duration<double>(duration).count());
 }

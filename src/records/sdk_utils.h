@@ -43,11 +43,12 @@ class SdkUtils {
 
   // Replaces the value at `path`. When there is none, the whole path becomes the name of a top-level member.
   static std::string SetDeepObj(const Json& content, std::string_view path, const Json& value);
-  // The same where `content` is the document itself, or a text that holds it.
+  // The same where `content` is the document itself, or a text that holds it. nullptr is a JSON null.
   static std::string SetDeepObjDefault(const Json& content, std::string_view path, const Json& value);
   static std::string SetDeepObjDefault(const Json& content, std::string_view path,
                                        const std::convertible_to<std::string_view> auto& value) {
-    return Logged(SetDeepObjDefault(content, path, Json(std::string_view(value))));
+    const auto text = ViewOf(value);
+    return text ? Logged(SetDeepObjDefault(content, path, Json(*text))) : SetDeepObjDefault(content, path, Json());
   }
 
   // Removes a member of an object. This path has a syntax of its own: it is cut at every ".", and an index is a segment

@@ -1,9 +1,11 @@
 #include "widgets/kw_sprite_sheet.h"
 
 #include <cmath>
+#include <limits>
 
 #include "bootstrap/resource_manager.h"
 #include "platform/engine.h"
+#include "platform/ui/clamp.h"
 
 namespace storyshell {
 namespace {
@@ -11,7 +13,11 @@ namespace {
 float Now() { return ToSeconds(Engine::Current().time().scaled()); }
 float TimeStep() { return ToSeconds(Engine::Current().time().step()); }
 
-float FiniteOrZero(float setting) { return std::isfinite(setting) ? setting : 0; }
+// `value` after this frame, at `rate` a second. It stays finite.
+float Advanced(float value, float rate) {
+  constexpr float kMost = std::numeric_limits<float>::max();
+  return Clamp(value + FiniteOrZero(rate) * TimeStep(), -kMost, kMost);
+}
 
 std::shared_ptr<Mesh> NewQuad() {
   auto quad = std::make_shared<Mesh>();
@@ -26,7 +32,7 @@ std::shared_ptr<Mesh> NewQuad() {
 
 void KWSpriteSheet::OnFirstFrame() {
   startTime = Now();
-  object().local_scale = {FiniteOrZero(size.x), FiniteOrZero(size.y), FiniteOrZero(size.z)};
+  object().local_scale = FiniteOrZero(size);
 }
 
 void KWSpriteSheet::OnFrame() {
@@ -39,7 +45,7 @@ void KWSpriteSheet::OnFrame() {
   } else {
     return;  // with nothing to show, the light holds until the end
   }
-  if (light()) light()->intensity -= FiniteOrZero(lightFadeSpeed) * TimeStep();
+  if (light()) light()->intensity = Advanced(light()->intensity, -lightFadeSpeed);
 }
 
 Routine KWSpriteSheet::LoadAndBuild() {
@@ -55,8 +61,8 @@ Routine KWSpriteSheet::LoadAndBuild() {
 
   if (addLightEffect) {
     light_ = object().AddComponent<Light>();
-    light_->color = lightColor;
-    light_->range = lightRange;
+    light_->color = FiniteOrZero(lightColor);
+    light_->range = FiniteOrZero(lightRange);
   }
 }
 
@@ -75,7 +81,8 @@ void KWSpriteSheet::Animate(float t) {
   Material::TextureSlot& sheet = meshRender->material->textures["_MainTex"];
   sheet.offset = {column / tiles.x, 1 - 1 / tiles.y - row / tiles.y};
   sheet.scale = 1.0F / tiles;
-  object().local_scale += FiniteOrZero(speedGrowing) * TimeStep();
+  glm::vec3& scale = object().local_scale;
+  scale = {Advanced(scale.x, speedGrowing), Advanced(scale.y, speedGrowing), Advanced(scale.z, speedGrowing)};
   meshRender->SetEnabled(true);
 }
 

@@ -79,6 +79,13 @@ TEST_F(PackagedAssets, AreUnloadedOnlyWhenNothingHoldsThem) {
   EXPECT_NE(Load<Material>("z.material")->textures.at("_Main").texture, nullptr);
 }
 
+TEST(AssetFormats, ASixteenBitPngWithoutAGammaChunkKeepsItsColours) {
+  Texture texture;
+  ASSERT_TRUE(texture.LoadPngOrJpeg(DecodeBase64(
+      "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABEAIAAADA54+dAAAAD0lEQVR4nGNoaHBwUFAAAAenAcGL/lY8AAAAAElFTkSuQmCC")));
+  EXPECT_THAT(texture.pixels, ElementsAre(128, 64, 32, 255));
+}
+
 TEST(AssetFormats, MalformedContentIsRefusedByName) {
   const std::string sound = Wav(1, 16, "abcd");
   for (const auto& [location, content] : PackageFiles{

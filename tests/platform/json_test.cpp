@@ -51,7 +51,7 @@ TEST(JsonText, ConvertsToIntegersOnlyWhatFits) {
     EXPECT_EQ(ToInt32(ParseJson(json)), number);
   }
   for (const char* json : {"null", "[]", "\"1x\"", "\"\"", "\"+-1\"", "9223372036854775808", "1e19"}) {
-    EXPECT_ANY_THROW(ToInt64(ParseJson(json))) << json;
+    EXPECT_THROW(ToInt64(ParseJson(json)), JsonError) << json;
   }
   EXPECT_THROW(ToInt32(Json(2147483648)), JsonError);
 }
@@ -76,14 +76,18 @@ struct Box {
   std::vector<Item> items;
   Bytes picture;
   bool open = false;
-  STORYSHELL_JSON_FIELDS(items, picture, open)
+  float weight = 0.5;
+  STORYSHELL_JSON_FIELDS(items, picture, open, weight)
 };
 
 TEST(JsonRecords, RoundTripWithDefaultsForWhatIsAbsent) {
   const auto box = FromJson<Box>(ParseJson(R"({"extra":1,"picture":"AQI=","items":[{"count":"3","name":null},{}]})"));
   EXPECT_EQ(ToCompact(ToJson(box)),
-            R"({"items":[{"count":3,"name":null},{"count":7,"name":"unnamed"}],"picture":"AQI=","open":false})");
-  for (const char* json : {"[]", R"({"items":{}})", R"({"items":[{"count":1e10}]})", R"({"items":[{"name":[]}]})"}) {
+            R"({"items":[{"count":3,"name":null},{"count":7,"name":"unnamed"}],"picture":"AQI=","open":false,)"
+            R"("weight":0.5})");
+  for (const char* json :
+       {"[]", R"({"items":{}})", R"({"items":[{"count":1e10}]})", R"({"items":[{"name":[]}]})",
+        R"({"items":[{"count":"x"}]})", R"({"picture":"?"})", R"({"weight":[]})", R"({"weight":1e300})"}) {
     EXPECT_THROW(FromJson<Box>(ParseJson(json)), JsonError) << json;
   }
 }

@@ -23,6 +23,11 @@ TEST(Urls, DecodeOnlyEscapesThatFormCharacters) {
   EXPECT_EQ(FormPost("u", {{"a b", "+/=汉"}, {"c", ""}}).body, "a%20b=%2B%2F%3D%E6%B1%89&c=");
 }
 
+TEST(Concatenation, TakesANullPointerForNoText) {
+  const char* absent = nullptr;
+  EXPECT_EQ(Concat("a", nullptr, absent, NullableText(), 'b'), "ab");
+}
+
 TEST(Encodings, FollowTheByteOrderMarkAndReplaceWhatIsInvalid) {
   for (const auto& [bytes, text] : {std::pair{"\xEF\xBB\xBFx"sv, "x"},
                                     {"x\xE6\xB1"sv, "x\uFFFD"},

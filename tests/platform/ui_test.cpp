@@ -46,6 +46,12 @@ TEST_F(Graphics, AreRebuiltThroughTheirEffectsInOrderOnlyWhenMarkedAndActive) {
   EXPECT_EQ(calls, "abab");
 }
 
+TEST_F(Graphics, TakeACornerThatIsNotFiniteAsZero) {
+  graphic->SetArea({{NAN, 2}, {3, INFINITY}});
+  Frame();
+  EXPECT_EQ(graphic->mesh().at(1).position, glm::vec3(0));
+}
+
 TEST_F(Graphics, MarkedByTheirOwnEffectAreRebuiltOnceAFrame) {
   AddEffect([&] {
     calls += 'a';

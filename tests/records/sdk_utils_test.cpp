@@ -27,6 +27,7 @@ TEST_F(ContentEdits, SetReplacesInPlaceOrMakesATopLevelKey) {
 TEST_F(ContentEdits, OnlyTheTextFormOfSetDefaultLogs) {
   UseTestEnvironment();
   EXPECT_EQ(Compacted(SdkUtils::SetDeepObjDefault(R"({"a":1})", "a", Json(2))), R"({"a":2})");
+  EXPECT_EQ(Compacted(SdkUtils::SetDeepObjDefault(R"({"a":1})", "a", nullptr)), R"({"a":null})");
   const std::string edited = SdkUtils::SetDeepObjDefault(ParseJson(R"({"a":1})"), "a", "2");
   EXPECT_EQ(Compacted(edited), R"({"a":"2"})");
   EXPECT_THAT(log->infos(), ElementsAre("current:" + edited));

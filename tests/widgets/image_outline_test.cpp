@@ -89,6 +89,12 @@ TEST_F(ImageOutline, KeepsAMaterialOfItsOwnUpToDateWhileEnabled) {
   EXPECT_FALSE(graphic->material);
 }
 
+TEST_F(ImageOutline, TakesAChannelThatIsNotFiniteAsZero) {
+  AddWithShader()->OutlineColor = {NAN, INFINITY, 1, 1};
+  EXPECT_FALSE(CausesRebuild([] {}));
+  EXPECT_EQ(graphic->material->colors.at("_OutlineColor"), Color(0, 0, 1, 1));
+}
+
 TEST_F(ImageOutline, WithoutItsShaderLogsOnceAndLeavesTheMaterialAlone) {
   const auto own = graphic->material = std::make_shared<Material>();
   const auto outline = Add<ImageSolidColorOutline>();

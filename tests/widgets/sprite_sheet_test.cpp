@@ -81,10 +81,19 @@ TEST_F(SpriteSheet, StaysHiddenUntilItsSoundIsOver) {
 
 TEST_F(SpriteSheet, TakesSettingsThatAreNotFiniteAsZero) {
   sheet->addLightEffect = true;
-  sheet->size.x = sheet->speedGrowing = sheet->lightFadeSpeed = INFINITY;
+  sheet->size.x = sheet->speedGrowing = sheet->lightFadeSpeed = sheet->lightRange = INFINITY;
+  sheet->lightColor = {NAN, 1, -INFINITY, 1};
   Start();
   EXPECT_EQ(object->local_scale, glm::vec3(0, 800, 800));
   EXPECT_EQ(object->GetComponent<Light>()->intensity, 1);
+  EXPECT_EQ(object->GetComponent<Light>()->range, 0);
+  EXPECT_EQ(object->GetComponent<Light>()->color, Color(0, 1, 0, 1));
+
+  sheet->isOneShot = false;
+  sheet->speedGrowing = FLT_MAX;
+  sheet->lightFadeSpeed = -FLT_MAX;
+  Frame(2s);
+  EXPECT_TRUE(std::isfinite(object->local_scale.y) && std::isfinite(object->GetComponent<Light>()->intensity));
 }
 
 TEST_F(SpriteSheet, StaysUntilItsLightHasFaded) {

@@ -91,6 +91,15 @@ TEST_F(OneText, AnUnknownSpeedLeavesItIdleWithTheEarlierText) {
   EXPECT_EQ(completions, 1);
 }
 
+TEST_F(OneText, ASpeedThatIsNotFiniteCountsAsZero) {
+  for (const float speed : {INFINITY, NAN}) {
+    Speed::_speedMap["odd"] = speed;
+    writer->Play("abc", count, "odd");
+    EXPECT_THAT(Watch(1s), ElementsAre("0:a", "5:ab", "10:abc"));
+  }
+  Speed::_speedMap.erase("odd");
+}
+
 TEST_F(OneText, TheCallbackMayStartARunThatCanThenBeStopped) {
   const auto play_next = [this] { writer->Play("wxyz", count, Speed::Slow); };
   writer->Play("ab", play_next, Speed::Fast);

@@ -28,6 +28,7 @@ bool LoadPng(Texture& texture, ByteView image) {
   const std::unique_ptr<png_image, decltype(&png_image_free)> end_of_read(&png, &png_image_free);
   if (!png_image_begin_read_from_memory(&png, image.data(), image.size())) return false;
   png.format = PNG_FORMAT_RGBA;
+  png.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;  // or 16-bit samples without a gamma chunk would be taken for linear
   return Fill(texture, png.width, png.height,
               [&](Bytes& pixels) { return png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr) != 0; });
 }

@@ -77,7 +77,8 @@ std::int64_t ToInt64(const Json& value) {
     case Json::value_t::boolean:
       return value.get<bool>() ? 1 : 0;
     case Json::value_t::string:
-      return ParseInt64(value.get_ref<const std::string&>());
+      if (const auto number = TryParseInt64(value.get_ref<const std::string&>())) return *number;
+      throw JsonError("the text is not a 64-bit integer");
     case Json::value_t::number_integer:
       return value.get<std::int64_t>();
     case Json::value_t::number_unsigned:

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cmath>
 #include <concepts>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -73,7 +75,7 @@ Json ToJson(const T& value) {
 }
 
 // The inverse of ToJson. A member that is absent, or null where the field cannot be, leaves the field at its default;
-// members that the record lacks are ignored; a value of the wrong kind throws.
+// members that the record lacks are ignored; a value of the wrong kind, or out of range, throws JsonError.
 template <class T>
 T FromJson(const Json& json) {
   if constexpr (JsonRecord<T>) {
@@ -87,7 +89,11 @@ T FromJson(const Json& json) {
   } else if constexpr (detail::kIsA<T, std::optional>) {
     return json.is_null() ? T() : T(FromJson<typename T::value_type>(json));
   } else if constexpr (std::same_as<T, Bytes>) {
-    return DecodeBase64(FromJson<std::string>(json));
+    try {
+      return DecodeBase64(FromJson<std::string>(json));
+    } catch (const std::invalid_argument&) {
+      throw JsonError("the text is not Base64");
+    }
   } else if constexpr (detail::kIsA<T, std::vector>) {
     T list;
     for (const Json& element : AsArray(json, "the list")) list.push_back(FromJson<typename T::value_type>(element));
@@ -102,10 +108,18 @@ T FromJson(const Json& json) {
     const std::int64_t number = ToInt64(json);
     if (!std::in_range<T>(number)) throw JsonError("the number does not fit its field");
     return static_cast<T>(number);
+  } else if constexpr (std::same_as<T, float>) {
+    const auto number = FromJson<double>(json);
+    if (std::isinf(static_cast<float>(number))) throw JsonError("the number does not fit its field");
+    return static_cast<float>(number);
   } else if constexpr (std::same_as<T, JsonRef>) {
     return JsonRef(json);
   } else {
-    return json.template get<T>();
+    try {
+      return json.template get<T>();
+    } catch (const Json::exception&) {
+      throw JsonError(std::string("the field cannot take this JSON ") + json.type_name());
+    }
   }
 }
 

@@ -15,7 +15,7 @@ namespace storyshell {
 template <class Part>
 void AppendText(std::string& out, const Part& part) {
   if constexpr (std::convertible_to<const Part&, std::string_view>) {
-    out += std::string_view(part);
+    out += ViewOf(part).value_or("");
   } else if constexpr (std::same_as<Part, NullableText>) {
     if (part) out += *part;
   } else if constexpr (std::same_as<Part, bool>) {

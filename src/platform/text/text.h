@@ -1,9 +1,11 @@
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -11,10 +13,21 @@
 
 namespace storyshell {
 
-// Text for which null and empty differ.
+// Text for which null and empty differ. Null is std::nullopt; nullptr is taken for a C string, and is an error.
 using NullableText = std::optional<std::string>;
 
 inline bool IsNullOrEmpty(const NullableText& text) { return !text || text->empty(); }
+
+// A view of any kind of text; nothing for a null pointer, of which there can be no view.
+template <std::convertible_to<std::string_view> Text>
+std::optional<std::string_view> ViewOf(const Text& text) {
+  if constexpr (std::is_pointer_v<Text> || std::is_null_pointer_v<Text>) {
+    const char* const pointer = text;
+    return pointer ? std::optional<std::string_view>(pointer) : std::nullopt;
+  } else {
+    return std::string_view(text);
+  }
+}
 
 // Every piece between separators, empty ones included. The pieces view `text`.
 std::vector<std::string_view> Split(std::string_view text, char separator);

@@ -9,7 +9,7 @@
 namespace storyshell {
 
 void Graphic::SetArea(const Rect& area) {
-  area_ = area;
+  area_ = {FiniteOrZero(area.min), FiniteOrZero(area.max)};
   MarkForRebuild();
 }
 

@@ -83,8 +83,9 @@ void ImageSolidColorOutline::OnEnable() {
 }
 
 void ImageSolidColorOutline::OnFrame() {
-  if (SameColor(OutlineColor, inilColor) && OutlineWidth == inilOutlineWidth) return;
-  inilColor = OutlineColor;
+  const Color color = FiniteOrZero(OutlineColor);
+  if (SameColor(color, inilColor) && OutlineWidth == inilOutlineWidth) return;
+  inilColor = color;
   inilOutlineWidth = OutlineWidth;
   if (const Handle<Graphic> target = graphic(); target && target->material) _Refresh();
 }
@@ -97,7 +98,7 @@ void ImageSolidColorOutline::OnDisable() {
 void ImageSolidColorOutline::_Refresh() {
   if (has_shader_) {
     Material& material = *graphic()->material;
-    material.colors["_OutlineColor"] = OutlineColor;
+    material.colors["_OutlineColor"] = FiniteOrZero(OutlineColor);
     material.integers["_OutlineWidth"] = OutlineWidth;
   }
   MarkForRebuild();
