@@ -45,9 +45,10 @@ Task<std::shared_ptr<BaseData>> BaseData::Obtain(Subclass subclass, Road road, s
 }
 
 void BaseData::InitKey(std::string record_key) {
+  const std::shared_ptr<BaseData> self(OwnerOf(*this).lock(), this);
   key = std::move(record_key);
   Init();
-  Records().AddBaseData(key, shared_from_this());
+  Records().AddBaseData(key, self);
 }
 
 void BaseData::Init() {

@@ -25,9 +25,15 @@ concept KeyedData = std::derived_from<T, BaseData> && std::default_initializable
   { T::MakeKey(id) } -> std::convertible_to<std::string>;
 };
 
+// Converts to an Integer without a warning, but not always to the same value. A boolean counts too: it is no number.
+template <class T, class Integer>
+concept MayNotFit =
+    std::convertible_to<const T&, Integer> && (std::same_as<T, bool> || !requires(const T& value) { Integer{value}; });
+
 // The client's face of one server record. A subclass gives the default content and keeps its own model up to date in
 // onChange. Objects live in shared pointers; get one from the factory or from Create. Only the first object registered
-// under a key hears of changes and errors. Main thread only.
+// under a key hears of changes and errors. A constructor only sets fields: binding a callback to the object, or
+// starting one of its tasks, throws there. Main thread only.
 //
 // A path is "Record.path": the record key, a dot, and a ContentPath.
 class BaseData : public RecordObserver, public std::enable_shared_from_this<BaseData> {
@@ -135,16 +141,24 @@ class BaseData : public RecordObserver, public std::enable_shared_from_this<Base
   // version. Each yields the text of the new record, or null.
   Task<NullableText> SetProperty(std::string_view property, NullableText value);
   Task<NullableText> SetProperty(std::string_view property, std::int32_t value);
-  void SetProperty(std::string_view property, std::same_as<bool> auto value) = delete;  // use SetPropertyValue
   Task<NullableText> incProperty(std::string_view property, std::int32_t value, std::int32_t maxLimit);
   Task<NullableText> subProperty(std::string_view property, std::int32_t value, std::int32_t minLimit);
   Task<NullableText> SetMulPropertyWithCondition(JsonRef json);
+  // These take 32-bit integers only, and no other number is cut to fit.
+  void SetProperty(std::string_view, const MayNotFit<std::int32_t> auto&) = delete;  // use SetPropertyValue
+  template <class Value, class Limit>
+    requires MayNotFit<Value, std::int32_t> || MayNotFit<Limit, std::int32_t>
+  void incProperty(std::string_view, const Value&, const Limit&) = delete;  // pass std::int32_t
+  template <class Value, class Limit>
+    requires MayNotFit<Value, std::int32_t> || MayNotFit<Limit, std::int32_t>
+  void subProperty(std::string_view, const Value&, const Limit&) = delete;  // pass std::int32_t
 
   Task<NullableText> BatchGetGlobalParam(const ParamList& paramList);
   Task<NullableText> BatchInitGlobalDataAsync(const ParamList& paramList);
   Task<NullableText> BatchUpdateGlobalParamAsync(const ParamList& paramList);
 
   Task<bool> DeductGoldCoinAsync(std::int64_t number);
+  void DeductGoldCoinAsync(const MayNotFit<std::int64_t> auto&) = delete;  // pass std::int64_t
   Task<std::int32_t> GetGoldCoinAsync();
 
   bool isInited = false;

@@ -41,6 +41,9 @@ class RemoveAiMemoryService : public BaseData {
 };
 
 // The players' tokens by role: the address book of notices.
+//
+// Its writes report no failure, and one that fails leaves its edit in the cache. Call refresh() before you repeat one:
+// without that, a second RemoveTokenInfoByRoleId removes a second player of the role.
 class TokenInfoService : public BaseData {
  public:
   static std::string MakeKey(const std::string& Id) { return "TokenInfoData" + Id; }

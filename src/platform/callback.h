@@ -7,6 +7,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "platform/ownership.h"
+
 namespace storyshell {
 
 // A nullable function that can be compared, so that a list of listeners can hold each once and remove it again.
@@ -28,8 +30,8 @@ class Callback {
   }
   // NOLINTEND(google-explicit-constructor)
 
-  // Once a component has been destroyed, or any other object that shared pointers own is gone, calls do nothing. An
-  // object of any other kind must outlive the calls.
+  // Once a component has been destroyed, or any other SharedObject is gone, calls do nothing. Binding one in its own
+  // constructor throws: do that in OnCreate. An object of any other kind must outlive the calls.
   template <class Object, class Method>
     requires std::invocable<Method, Object*, Args...>
   Callback(Object* object, Method method) : Callback(Bound<Object, Method>(object, method)) {}
@@ -73,13 +75,12 @@ class Callback {
   class Bound {
    public:
     Bound(Object* object, Method method) : object_(object), method_(method) {
-      if constexpr (requires { object->weak_from_this(); }) owner_ = object->weak_from_this();
-      shared_ = !owner_.expired();
+      if constexpr (SharedObject<Object>) owner_ = OwnerOf(*object);
     }
 
     void operator()(Args... args) const {
       const std::shared_ptr<const void> held = owner_.lock();
-      if (shared_ && !held) return;
+      if (SharedObject<Object> && !held) return;
       if constexpr (requires { object_->destroyed(); }) {
         if (object_->destroyed()) return;
       }
@@ -96,7 +97,6 @@ class Callback {
     Object* object_;
     Method method_;
     std::weak_ptr<const void> owner_;
-    bool shared_;
   };
 
   std::shared_ptr<Target> target_;

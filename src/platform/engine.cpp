@@ -31,22 +31,24 @@ Engine::Engine(EngineOptions options)
 Engine::~Engine() {
   Quit();
   scene_.DestroyAll();
-  // A destructor may still reach for a manager, a service or a client, and so bring it back for another round.
-  for (bool again = true; again;) {
+  // Any destructor may start a task, post work or bring back a manager, a service or a client. So whatever has been
+  // released is followed by another round.
+  do {
     detail::Coroutine::StopAll();
-    again = scene_.Release();
-    if (again) continue;
-    again = !services_.empty() || options_.http || options_.websockets;
-    while (!services_.empty()) {
-      const auto service = std::move(services_.back().second);
-      services_.pop_back();
-    }
-    options_.http.reset();
-    options_.websockets.reset();
-    main_thread_.Clear();
-  }
+  } while (scene_.Release() || ReleaseServices() || main_thread_.Clear());
   EngineLog::SetSink(nullptr);
   current = nullptr;
+}
+
+bool Engine::ReleaseServices() {
+  const bool any = !services_.empty() || options_.http || options_.websockets;
+  while (!services_.empty()) {
+    const auto service = std::move(services_.back().second);
+    services_.pop_back();
+  }
+  options_.http.reset();
+  options_.websockets.reset();
+  return any;
 }
 
 Engine& Engine::Current() {

@@ -95,6 +95,9 @@ class Engine {
   }
 
  private:
+  // The services and the network clients. Returns whether there were any.
+  bool ReleaseServices();
+
   EngineOptions options_;
   Time time_;
   MainThreadQueue main_thread_;

@@ -130,7 +130,7 @@ TEST_F(Launch, AnUnusableModuleIsOneErrorAndLeavesTheShellWorking) {
            {"", "is empty"},
            {std::string(100, 'x'), "not a whole shared object"},
            {probe.substr(0, 5000), "not a whole shared object"},
-           {ModuleNamed("other_version"), "interface version 2"},
+           {ModuleNamed("other_version"), Concat("interface version ", kModuleInterfaceVersion + 1)},
            {ModuleNamed("no_native_call"), "无法添加 NativeCall 组件或类型未找到。"},
            {ModuleNamed("no_game_play"), "方法 'GamePlay' 在类型 'NativeCall' 中未找到！"},
            {ModuleNamed("wrong_parameter"), "does not take (bool)"},

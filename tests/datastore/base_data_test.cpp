@@ -81,6 +81,15 @@ TEST_F(DataObjects, OneBoundByKeyWritesItsWholeRecord) {
   EXPECT_THAT(sent, SizeIs(3));
 }
 
+TEST_F(DataObjects, AConstructorCannotHandItsObjectOut) {
+  struct Eager : OpenData {
+    explicit Eager(bool writes) { writes ? setData("{}").Forget() : InitKey("R1"); }
+  };
+  for (const bool writes : {false, true}) {
+    EXPECT_THAT(ErrorOf([&] { BaseData::Create<Eager>("R1", writes); }), HasSubstr("constructor"));
+  }
+}
+
 TEST_F(DataObjects, ReadTheCachedRecordFromItsRoot) {
   const auto data = BaseData::Create<OpenData>("R1");
   EXPECT_EQ(data->GetIntProperty("dataVersion"), -1);
@@ -131,6 +140,33 @@ TEST_F(DataObjects, AskTheServerToUpdateTheirOwnRecord) {
   Sdk().initSdk("", "test");
   EXPECT_EQ(Await(data->incProperty("R1.n", 1, 9)), std::nullopt);
   EXPECT_THAT(log->errors(), ElementsAre("An error occurred: Error: getToken returned null or empty."));
+}
+
+// How many of the five places where a data object takes a number for the server accept an N.
+template <class N>
+constexpr int kPlacesTaking = int {
+  requires(OpenData data, N n) { data.SetProperty("R1.n", n); }  // namespace
+}  // namespace storyshell
++ int {
+  requires(OpenData data, N n) { data.incProperty("R1.n", n, 9); }
+}
++ int {
+  requires(OpenData data, N n) { data.incProperty("R1.n", 1, n); }
+}
++ int {
+  requires(OpenData data, N n) { data.subProperty("R1.n", n, 0); }
+}
++ int{requires(OpenData data, N n){data.DeductGoldCoinAsync(n);
+}  // namespace
+};  // namespace storyshell
+
+TEST_F(DataObjects, TakeNoNumberThatMayNotFit) {
+  enum Level { kFirst };
+  EXPECT_THAT((std::array{kPlacesTaking<int>, kPlacesTaking<std::uint16_t>, kPlacesTaking<Level>}), Each(5));
+  EXPECT_THAT((std::array{kPlacesTaking<std::int64_t>, kPlacesTaking<unsigned>}), Each(1));
+  EXPECT_THAT(
+      (std::array{kPlacesTaking<double>, kPlacesTaking<float>, kPlacesTaking<std::size_t>, kPlacesTaking<bool>}),
+      Each(0));
 }
 
 TEST_F(DataObjects, PassBatchListsAndCoinsOn) {

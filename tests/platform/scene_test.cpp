@@ -1,5 +1,6 @@
 #include <map>
 
+#include "platform/callback.h"
 #include "platform/task/waits.h"
 #include "tests/support/engine_test.h"
 
@@ -27,6 +28,15 @@ class Probe : public Component {
       if (tests == 1) object().Destroy();
       return ++tests == 2;
     });
+    Note("resumed");
+  }
+  // Completes `source` as it ends.
+  Routine Guarding(TaskSource<> source) {
+    const std::shared_ptr<void> guard(nullptr, [source](void*) { source.Resolve(); });
+    co_await Delay(1h);
+  }
+  Routine Awaiting(TaskSource<> source) {
+    co_await source.task();
     Note("resumed");
   }
   Task<> Late() {
@@ -136,6 +146,74 @@ TEST_F(Components, AWaitsConditionMayEndTheRoutineWhoseLocalsItUses) {
   probe->StartRoutine(probe->DestroyFromACondition());
   Advance(1s);
   EXPECT_EQ(events.back(), "destroy");
+}
+
+TEST_F(Components, OfRoutinesThatEndTogetherNoneCanResumeAnother) {
+  const auto link = [](const Handle<Probe>& first, const Handle<Probe>& second) {
+    const TaskSource<> source;
+    first->StartRoutine(first->Guarding(source));
+    second->StartRoutine(second->Awaiting(source));
+    return first;
+  };
+  const Handle<Probe> alone = Add();
+  link(alone, alone)->Destroy();
+  const Handle<Probe> sibling = Add();
+  link(sibling, sibling->object().AddComponent<Probe>(&events))->object().Destroy();
+  const Handle<Probe> older = Add();
+  link(older, Add());
+  scene().Load();
+  EXPECT_THAT(events, Not(Contains("resumed")));
+}
+
+// Runs a test's actions in its constructor and in its destructor.
+struct Shop : Component {
+  using Action = std::function<void(Shop&)>;
+
+  explicit Shop(const Action& first, Action last = {}) : last_(std::move(last)) {
+    if (first) first(*this);
+  }
+  ~Shop() override {
+    if (last_) last_(*this);
+  }
+
+  void Sell() { ++sales; }
+  Task<> SellLater() {
+    co_await Delay(1s);
+    Sell();
+  }
+  Routine KeepSelling() {
+    while (true) co_await SellLater();
+  }
+
+  int sales = 0;
+  Action last_;
+};
+
+TEST_F(Components, AConstructorCannotHandItsComponentOut) {
+  for (const Shop::Action& action : std::vector<Shop::Action>{
+           [](Shop& shop) { const Callback<> listener(&shop, &Shop::Sell); },
+           [](Shop& shop) { shop.SellLater().Forget(); },
+           [](Shop& shop) { shop.StartRoutine(shop.KeepSelling()); },
+           [](Shop& shop) { const Handle<Shop> handle(&shop); },
+       }) {
+    EXPECT_THAT(ErrorOf([&] { scene().CreateObject("shop")->AddComponent<Shop>(action); }), HasSubstr("OnCreate"));
+  }
+}
+
+TEST_F(Components, WhatADestructorHandsOutNeverReachesItsComponent) {
+  Callback<> early;
+  Callback<> late;
+  const Handle<Shop> shop = scene().CreateObject("shop")->AddComponent<Shop>(nullptr, [&](Shop& dying) {
+    late = {&dying, &Shop::Sell};
+    dying.SellLater().Forget();
+    EXPECT_FALSE(Handle(&dying));
+  });
+  early = {shop.get(), &Shop::Sell};
+  shop->Destroy();
+  Advance(2s);
+  late();
+  EXPECT_TRUE(late == early) << "a destructor can remove its listener";
+  EXPECT_THAT(log->errors(), ElementsAre(HasSubstr("OnDestroy")));
 }
 
 TEST_F(Components, OnlyANewOneCanBeAdded) {

@@ -46,6 +46,15 @@ TEST_F(Tasks, DelaysFollowScaledTime) {
   EXPECT_EQ(engine().time().unscaled(), 1h + 500ms);
 }
 
+TEST_F(Tasks, ATimeOutOfRangeCountsAsTheLongestAndANaNAsNone) {
+  EXPECT_EQ(Seconds(1e30), Duration::max());
+  EXPECT_EQ(Seconds(-INFINITY), Duration::min());
+  EXPECT_EQ(Seconds(NAN), 0s);
+  engine().time().scale = INFINITY;
+  Advance(2s, 1s);
+  EXPECT_EQ(engine().time().scaled(), Duration::max());
+}
+
 TEST_F(Tasks, AZeroDelayInALoopTakesOneFrameEachTime) {
   int rounds = 0;
   [](int* count) -> Task<> {
@@ -78,15 +87,18 @@ TEST_F(Tasks, WhenAllKeepsTheOrderAndWaitsForAllEvenAfterAnError) {
   EXPECT_THAT(log->errors(), IsEmpty());
 }
 
-TEST_F(Tasks, WhenAnyAbandonsTheLosers) {
+TEST_F(Tasks, ALoserRunsToItsEndUnlessItOnlyWaits) {
   int tests = 0;
   const auto count = std::make_shared<int>();
-  EXPECT_EQ(Await(WhenAny(WaitUntil([&] { return ++tests < 0; }), Delay(50ms), CountAround(Delay(1s), count))), 1);
+  EXPECT_EQ(Await(WhenAny(WaitUntil([&] { return ++tests < 0; }), Delay(50ms), CountAround(Delay(1s), count),
+                          WhenAny(FailAfter(1s, "late")))),
+            1);
   const int tests_so_far = tests;
   Advance(2s);
   EXPECT_EQ(tests, tests_so_far);
-  EXPECT_EQ(*count, 1);
+  EXPECT_EQ(*count, 2);
   EXPECT_EQ(count.use_count(), 1);
+  EXPECT_THAT(log->errors(), ElementsAre("late"));
 }
 
 TEST_F(Tasks, ALoserMayItselfCompleteTheWinner) {
@@ -101,7 +113,7 @@ TEST_F(Tasks, ALoserMayItselfCompleteTheWinner) {
   };
   EXPECT_EQ(Await(WhenAny(source.task(), loser(source, count))), 0);
   Advance(2s);
-  EXPECT_EQ(*count, 1);
+  EXPECT_EQ(*count, 2);
 }
 
 TEST_F(Tasks, LongRunsAndLongChainsNeedNoStack) {
@@ -133,6 +145,19 @@ TEST_F(Tasks, ShutdownDestroysSuspendedTasksWithoutResumingThem) {
   EXPECT_EQ(*count, 5);
   EXPECT_EQ(count.use_count(), 1);
   EXPECT_FALSE(kept.done());
+}
+
+TEST_F(Tasks, ShutdownAlsoEndsWhatTheDestructorsOfDroppedWorkStart) {
+  const auto count = std::make_shared<int>();
+  const auto post_dropping = [](auto last_act) {
+    Engine::Current().main_thread().Post([guard = std::shared_ptr<void>(nullptr, last_act)] {});
+  };
+  const auto start_waiting = [&count](void*) { CountAround(Delay(1s), count).Forget(); };
+  post_dropping(start_waiting);
+  post_dropping([=](void*) { post_dropping(start_waiting); });
+  Shutdown();
+  EXPECT_EQ(*count, 2);
+  EXPECT_EQ(count.use_count(), 1);
 }
 
 TEST_F(Tasks, OffThreadWorkResumesOnTheMainThread) {

@@ -1,3 +1,4 @@
+#include "platform/task/waits.h"
 #include "sdk/url_data.h"
 #include "tests/support/game_test.h"
 
@@ -138,6 +139,15 @@ TEST_P(EachWrite, CallsOnErrorOnceWhenTheLastTryGetsNoReply) {
   const auto no_reply = StartsWith(the.name + " update response  {");
   EXPECT_THAT(log->errors(), ElementsAre(no_reply));
   EXPECT_THAT(log->warnings(), Contains(no_reply).Times(the.warns_of_silence ? 2 : 0));
+}
+
+TEST_P(EachWrite, RunsToItsEndAfterItsCallerHasTimedOut) {
+  mishaps = {{.kind = kRefuse, .delay = 2s}};
+  EXPECT_EQ(Await(WhenAny(the.write(Sdk(), request, 3), Delay(1s))), 1);
+  Advance(2s);
+  EXPECT_EQ(OnServer("R"), the.reapplied);
+  EXPECT_EQ(InCache("R"), the.reapplied);
+  EXPECT_THAT(observer->changes, SizeIs(the.local_notices + 1));
 }
 
 TEST_P(EachWrite, PreFillsTheVersionOfAnUncachedRecordInItsOwnWay) {

@@ -30,7 +30,7 @@
 namespace storyshell {
 
 // A module shares C++ types with the shell. Raise this with every change to the headers that breaks built modules.
-inline constexpr std::uint32_t kModuleInterfaceVersion = 1;
+inline constexpr std::uint32_t kModuleInterfaceVersion = 2;
 
 class ModuleError : public std::runtime_error {
  public:

@@ -55,6 +55,8 @@ void Component::BeginDestruction() {
 }
 
 void Component::FinishDestruction() {
+  // Otherwise a scope guard in one routine could resume the next.
+  const detail::Coroutine::DestructionPostponed until_all_routines_are_stopped;
   life_ = Life::kDestroyed;
   active_ = false;
   if (object_) object_->Detach(*this);

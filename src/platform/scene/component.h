@@ -17,6 +17,9 @@ class SceneObject;
 // A callback may add, remove or destroy anything, itself included, and an error in one goes to the exception log.
 // A destroyed component gets no more callbacks, but stays in memory until the frame ends and for as long as one of its
 // member coroutines runs: a task that resumes late finds its fields intact, and can ask destroyed().
+//
+// A constructor only sets fields. Listeners, tasks, routines and handles to the component belong in OnCreate, and throw
+// before that.
 class Component : public std::enable_shared_from_this<Component> {
  public:
   Component() = default;
@@ -48,6 +51,8 @@ class Component : public std::enable_shared_from_this<Component> {
   virtual void OnFirstFrame() {}  // once, just before the first OnFrame
   virtual void OnFrame() {}
   virtual void OnDisable() {}
+  // When a scene or an object ends, all its components get this before any counts as destroyed. A later component's
+  // OnDestroy can thus still reach this one, through a handle, a listener or instance(), after its own has run.
   virtual void OnDestroy() {}
   virtual void OnQuit() {}
   // Returns whether this component has such a method.

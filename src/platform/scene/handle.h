@@ -4,6 +4,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "platform/ownership.h"
+
 namespace storyshell {
 
 // Refers to a component or scene object without owning it. It tests false once that is destroyed, and going through
@@ -14,7 +16,7 @@ class Handle {
   Handle() = default;
   // NOLINTBEGIN(google-explicit-constructor): converts as a pointer does
   Handle(T* target) {
-    if (target) target_ = std::shared_ptr<T>(target->shared_from_this(), target);
+    if (target) target_ = std::shared_ptr<T>(OwnerOf(*target).lock(), target);
   }
   template <std::derived_from<T> Derived>
   Handle(const Handle<Derived>& other) : Handle(other.get()) {}

@@ -89,14 +89,19 @@ void Scene::DestroyAll() {
   // Two rounds, so that in its last callback every component still finds the managers that it knew.
   const std::vector<std::shared_ptr<SceneObject>> objects = objects_;
   for (const auto& object : objects) object->BeginDestruction();
-  for (const auto& object : objects) object->FinishDestruction();
+  FinishDestruction(objects);
 }
 
 bool Scene::Release() {
   const auto objects = std::exchange(objects_, {});
   const auto components = std::exchange(components_, {});
+  FinishDestruction(objects);
+  return !objects.empty() || !components.empty();
+}
+
+void Scene::FinishDestruction(const std::vector<std::shared_ptr<SceneObject>>& objects) {
+  const detail::Coroutine::DestructionPostponed until_all_routines_are_stopped;
   for (const auto& object : objects) object->FinishDestruction();
-  return !objects.empty();
 }
 
 }  // namespace storyshell

@@ -50,6 +50,7 @@ class Scene {
   void DestroyAll();
   // Gives up everything that is left, without callbacks. Returns whether there was anything.
   bool Release();
+  static void FinishDestruction(const std::vector<std::shared_ptr<SceneObject>>& objects);
 
   // Both keep what has been destroyed until the frame ends.
   std::vector<std::shared_ptr<SceneObject>> objects_;

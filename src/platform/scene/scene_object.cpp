@@ -40,6 +40,7 @@ void SceneObject::BeginDestruction() {
 }
 
 void SceneObject::FinishDestruction() {
+  const detail::Coroutine::DestructionPostponed until_all_routines_are_stopped;
   ending_ = destroyed_ = true;
   for (Component* component : std::vector(components_)) component->FinishDestruction();
 }

@@ -22,7 +22,7 @@ void Outcome::Finish() {
   if (waiter) std::exchange(waiter, nullptr)->Resume();
 }
 
-Coroutine::Coroutine(std::shared_ptr<Outcome> outcome, std::shared_ptr<const void> owner)
+Coroutine::Coroutine(std::shared_ptr<Outcome> outcome, Owner owner)
     : outcome_(std::move(outcome)), owner_(std::move(owner)), older_(std::exchange(newest, this)) {
   outcome_->producer = this;
   if (older_) older_->newer_ = this;
@@ -52,6 +52,12 @@ void Coroutine::Stop() {
   outcome_->producer = nullptr;
   if (running_) return;
   postponements > 0 ? postponed.push_back(handle_) : handle_.destroy();
+}
+
+void Coroutine::StopIfOwnerIsGone() {
+  if (!owner_ || *owner_) return;
+  EngineLog::Error("a member task that a destructor starts ends at its first wait: start it earlier, as in OnDestroy");
+  Stop();
 }
 
 void Coroutine::StopAll() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <coroutine>
+#include <cstddef>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -8,10 +9,15 @@
 #include <utility>
 #include <variant>
 
+#include "platform/ownership.h"
+
 // The machinery under Task and Routine. Main thread only.
 namespace storyshell::detail {
 
 class Coroutine;
+
+// A coroutine with a parameter of this type does nothing but wait, and so ends when its Task is dropped.
+struct PureWait {};
 
 // What a task and whoever completes it share.
 struct Outcome {
@@ -26,6 +32,7 @@ struct Outcome {
 
   bool done = false;
   bool quiet = false;             // an error that nobody takes is dropped
+  bool pure_wait = false;         // see PureWait
   std::exception_ptr error;       // until it is taken
   Coroutine* producer = nullptr;  // while there is one
   Coroutine* waiter = nullptr;
@@ -62,6 +69,14 @@ class Coroutine {
     ~DestructionPostponed();
   };
 
+  // An object without an owner is refused here, before there is a frame. Were a promise's constructor to throw, clang
+  // 19 would read the frame after freeing it.
+  static void* operator new(std::size_t size, const auto&... parameters) {
+    OwnerAmong(parameters...);
+    return ::operator new(size);
+  }
+  static void operator delete(void* frame) { ::operator delete(frame); }
+
   void Resume();
   // Destroys the coroutine: at once if it is suspended, else when it reaches its next wait.
   void Stop();
@@ -78,16 +93,17 @@ class Coroutine {
   void unhandled_exception() { outcome_->error = std::current_exception(); }
 
  protected:
-  Coroutine(std::shared_ptr<Outcome> outcome, std::shared_ptr<const void> owner);
+  // The SharedObject that a member coroutine was called on, if it was; null when that is being destroyed. Holding it is
+  // what keeps `this` valid across every wait.
+  using Owner = std::optional<std::shared_ptr<const void>>;
+
+  Coroutine(std::shared_ptr<Outcome> outcome, Owner owner);
   ~Coroutine();
 
-  // The object that a member coroutine was called on, if shared pointers own it. Holding it is what keeps `this`
-  // valid across every wait.
-  static std::shared_ptr<const void> OwnerAmong() { return nullptr; }
-  static std::shared_ptr<const void> OwnerAmong(const auto& first, const auto&... /*rest*/) {
-    if constexpr (requires { first.weak_from_this(); }) return first.weak_from_this().lock();
-    return nullptr;
-  }
+  static Owner OwnerAmong(const auto&... /*parameters*/) { return std::nullopt; }
+  static Owner OwnerAmong(const SharedObject auto& first, const auto&... /*rest*/) { return OwnerOf(first).lock(); }
+  // For a coroutine that is about to run: it must not outlast a destructor that started it.
+  void StopIfOwnerIsGone();
 
   void Bind(std::coroutine_handle<> handle, bool running) {
     handle_ = handle;
@@ -121,7 +137,7 @@ class Coroutine {
   };
 
   std::shared_ptr<Outcome> outcome_;
-  std::shared_ptr<const void> owner_;
+  Owner owner_;
   std::coroutine_handle<> handle_;
   bool running_ = true;
   bool stopping_ = false;

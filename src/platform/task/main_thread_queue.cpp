@@ -17,9 +17,9 @@ void MainThreadQueue::Drain() {
   taken_.clear();
 }
 
-void MainThreadQueue::Clear() {
+bool MainThreadQueue::Clear() {
   TakePosted();
-  taken_.clear();
+  return !std::exchange(taken_, {}).empty();
 }
 
 void MainThreadQueue::TakePosted() {

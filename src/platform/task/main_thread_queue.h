@@ -15,7 +15,8 @@ class MainThreadQueue {
 
   // Runs, in order, what was posted before this call. Errors go to the exception log.
   void Drain();
-  void Clear();
+  // Destroys it instead. Returns whether there was anything.
+  bool Clear();
 
  private:
   void TakePosted();

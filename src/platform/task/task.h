@@ -1,5 +1,6 @@
 #pragma once
 
+#include <concepts>
 #include <exception>
 #include <memory>
 #include <stdexcept>
@@ -21,8 +22,9 @@ class TaskPromise;
 // destroying it where it waits.
 //
 // Coroutines take their parameters by value. A member coroutine keeps its own object in memory if that derives from
-// std::enable_shared_from_this, as components and data objects do. A lambda's captures are not kept: a coroutine
-// lambda must not capture.
+// std::enable_shared_from_this, as components and data objects do. Calling one from that object's constructor throws,
+// and one called from its destructor ends at its first wait. A lambda's captures are not kept: a coroutine lambda must
+// not capture.
 template <class T = void>
 class [[nodiscard]] Task {
  public:
@@ -33,11 +35,13 @@ class [[nodiscard]] Task {
   Task& operator=(Task&& other) noexcept {
     const Task previous(std::move(*this));
     outcome_ = std::move(other.outcome_);
-    ends_when_dropped_ = other.ends_when_dropped_;
     return *this;
   }
   ~Task() {
-    if (ends_when_dropped_) Abandon();
+    const auto outcome = std::move(outcome_);
+    if (!outcome || !outcome->pure_wait) return;
+    outcome->quiet = true;
+    if (outcome->producer) outcome->producer->Stop();
   }
 
   bool done() const { return outcome().done; }
@@ -58,20 +62,6 @@ class [[nodiscard]] Task {
     outcome_.reset();
   }
 
-  // Stops the work where it waits, and drops its result or error. Tasks that it was waiting for go on.
-  void Abandon() {
-    const auto outcome = std::move(outcome_);
-    if (!outcome) return;
-    outcome->quiet = true;
-    if (outcome->producer) outcome->producer->Stop();
-  }
-
-  // For a pure wait, which has no reason to go on once nobody is waiting for it.
-  Task EndingWhenDropped() && {
-    ends_when_dropped_ = true;
-    return std::move(*this);
-  }
-
   // Used by co_await.
   void Watch(detail::Coroutine* waiter) {
     if (outcome_) outcome_->waiter = waiter;
@@ -84,7 +74,6 @@ class [[nodiscard]] Task {
   }
 
   std::shared_ptr<detail::OutcomeOf<T>> outcome_;
-  bool ends_when_dropped_ = false;
 };
 
 // Completes a Task from a callback. Copies share the one task; only the first completion counts, and it resumes the
@@ -119,11 +108,15 @@ namespace detail {
 template <class T>
 class TaskPromiseBase : public Coroutine {
  public:
-  explicit TaskPromiseBase(const auto&... parameters)
-      : Coroutine(std::make_shared<OutcomeOf<T>>(), OwnerAmong(parameters...)) {}
+  template <class... Parameters>
+  explicit TaskPromiseBase(const Parameters&... parameters)
+      : Coroutine(std::make_shared<OutcomeOf<T>>(), OwnerAmong(parameters...)) {
+    outcome()->pure_wait = (std::same_as<Parameters, PureWait> || ...);
+  }
 
   Task<T> get_return_object() {
     Bind(std::coroutine_handle<TaskPromise<T>>::from_promise(static_cast<TaskPromise<T>&>(*this)), /*running=*/true);
+    StopIfOwnerIsGone();
     return Task<T>(std::static_pointer_cast<OutcomeOf<T>>(outcome()));
   }
   std::suspend_never initial_suspend() noexcept { return {}; }

@@ -6,7 +6,7 @@
 namespace storyshell {
 namespace {
 
-Task<> Sleep(Duration duration) {
+Task<> Sleep(detail::PureWait /*tag*/, Duration duration) {
   Engine& engine = Engine::Current();
   const Duration now = engine.time().scaled();
   co_await engine.scheduler().Until(now + std::clamp(duration, Duration::zero(), Duration::max() - now));
@@ -18,14 +18,14 @@ bool Holds(const std::function<bool()>& condition) {
   return condition();
 }
 
-Task<> Poll(std::function<bool()> condition) {
+Task<> Poll(detail::PureWait /*tag*/, std::function<bool()> condition) {
   while (!Holds(condition)) co_await Engine::Current().scheduler().NextFrame();
 }
 
 }  // namespace
 
-Task<> Delay(Duration duration) { return Sleep(duration).EndingWhenDropped(); }
+Task<> Delay(Duration duration) { return Sleep({}, duration); }
 
-Task<> WaitUntil(std::function<bool()> condition) { return Poll(std::move(condition)).EndingWhenDropped(); }
+Task<> WaitUntil(std::function<bool()> condition) { return Poll({}, std::move(condition)); }
 
 }  // namespace storyshell

@@ -19,13 +19,15 @@ namespace storyshell {
 // Ends in the first frame by which `duration` of scaled time has passed, and never in the frame that started it.
 Task<> Delay(Duration duration);
 
-// Tests `condition` now, and then once per frame, after the frame's delays, until it holds.
+// Tests `condition` now, and then once per frame, after the frame's delays, until it holds. The condition must not
+// complete a task that its own waiter awaits, such as a rival in a WhenAny: the waiter would go on, and might end,
+// while the condition still uses its locals.
 Task<> WaitUntil(std::function<bool()> condition);
 
 namespace detail {
 
 template <class T>
-Task<std::vector<T>> JoinAll(std::vector<Task<T>> tasks) {
+Task<std::vector<T>> JoinAll(PureWait /*tag*/, std::vector<Task<T>> tasks) {
   std::vector<T> results;
   results.reserve(tasks.size());
   std::exception_ptr first_error;
@@ -57,15 +59,13 @@ struct Race {
     const std::size_t winner = Winner();
     Watch(nullptr);
     std::size_t index = 0;
-    std::apply([&](auto&... task) { ((index++ == winner ? void() : task.Abandon()), ...); }, tasks);
-    index = 0;
     std::apply([&](auto&... task) { ((index++ == winner ? void(task.Take()) : void()), ...); }, tasks);
     return winner;
   }
 };
 
 template <class... T>
-Task<std::size_t> RunRace(Race<T...> race) {
+Task<std::size_t> RunRace(PureWait /*tag*/, Race<T...> race) {
   co_return co_await race;
 }
 
@@ -74,13 +74,14 @@ Task<std::size_t> RunRace(Race<T...> race) {
 // The results in the order of `tasks`, once all have ended. If any failed, the first of those errors instead.
 template <class T>
 Task<std::vector<T>> WhenAll(std::vector<Task<T>> tasks) {
-  return detail::JoinAll(std::move(tasks)).EndingWhenDropped();
+  return detail::JoinAll({}, std::move(tasks));
 }
 
-// The index of the task that ends first, or its error. The others are abandoned.
+// The index of the task that ends first, or its error. The others are dropped: the waits of this file end, and any
+// other task runs to its end. So a time-out, WhenAny(operation, Delay(limit)), cancels nothing.
 template <class... T>
 Task<std::size_t> WhenAny(Task<T>... tasks) {
-  return detail::RunRace(detail::Race<T...>{{std::move(tasks)...}}).EndingWhenDropped();
+  return detail::RunRace({}, detail::Race<T...>{{std::move(tasks)...}});
 }
 
 }  // namespace storyshell
