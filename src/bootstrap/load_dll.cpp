@@ -31,16 +31,27 @@ std::int32_t BuildVersionIn(const Json& reply) {
   return version.is_null() ? 0 : ToInt32(version);
 }
 
+// What the launches so far have come to. It outlasts a scene change, as the code module does.
+struct Launches : EngineService {
+  static Launches& instance() { return Engine::Current().Service<Launches>(); }
+
+  int latest = 0;
+  bool first_play_asked_for = false;
+};
+
+const Module* LoadedModule() { return StaticAssembly::GetBytesFromStreamingAssets(kCodeModuleName); }
+
 const Module& CodeModule(bool first_play) {
   if (first_play) {
+    // Before loading, which cannot be undone: templates would take their types from the refused module.
+    StaticAssembly::RefuseTakenName(kCodeModuleName);
     const Bytes image = ResourceManager::instance().ReadBytesFromStreamingAssets(kCodeModuleName);
     if (image.empty())
       throw ModuleError(Concat('"', kCodeModuleName, "\" is empty or not in \"", kModuleListName, '"'));
     StaticAssembly::SetAvgDefaultDll(kCodeModuleName, ModuleRuntime::LoadModule(image));
   }
-  const Module* module = StaticAssembly::GetBytesFromStreamingAssets(kCodeModuleName);
-  if (!module) throw ModuleError("no code module has been loaded: the first launch must have isFirstPlay true");
-  return *module;
+  if (!LoadedModule()) throw ModuleError("no code module has been loaded: the first launch must have isFirstPlay true");
+  return *LoadedModule();
 }
 
 void StartStory(const Module& module, SceneObject& object, bool first_play) {
@@ -99,19 +110,29 @@ Task<> LoadDll::StartGame(std::string Jdata) {
   EngineLog::Info("APP调用进来了");
   EngineLog::Info(Jdata);
   if (!ReadLaunchMessage(Jdata)) co_return;
-  // Each launch keeps its own flag: the next message, even an empty one, replaces _appData while this one waits.
-  const bool first_play = _appData->isFirstPlay;
+  // The host says so only once, so the first play falls to whichever launch comes next until one has loaded the module.
+  Launches& launches = Launches::instance();
+  launches.first_play_asked_for |= _appData->isFirstPlay;
+  const bool first_play = _appData->isFirstPlay || (launches.first_play_asked_for && !LoadedModule());
   UrlManager::instance().SetToken(_appData->url);
   const bool test = Logger::IsTestEnvironment();
 
-  const int this_launch = ++launches_;
+  const Launch launch{++launches.latest, first_play};
   const std::int32_t build_version = co_await GetVersion(VersionUrl(test), kMaxVersion);
-  // Going on would destroy the package of whatever runs by now.
-  if (this_launch != launches_ || destroyed()) throw std::runtime_error("the launch has been overtaken, and ends");
+  EndIfOvertaken(launch);
   const std::string host_server_url =
       HttpsUrl(Engine::Current().settings().asset_host, "assetHost", AssetPath(test ? "test" : "prod", build_version));
-  const auto complete = [self = Handle(this), first_play] { self->LoadGameData(first_play).Forget(); };
-  ResourceManager::instance().StartHotUpdate(host_server_url, complete, first_play, /*isUpDate=*/true).Forget();
+  ResourceManager& resources = ResourceManager::instance();
+  // A launch that came to nothing may have listed libraries that this build lacks.
+  if (launch.number > 1 && !LoadedModule()) resources.AOTMetaAssemblyFiles.clear();
+  const auto complete = [self = Handle(this), launch] { self->LoadGameData(launch).Forget(); };
+  resources.StartHotUpdate(host_server_url, complete, first_play, /*isUpDate=*/true).Forget();
+}
+
+void LoadDll::EndIfOvertaken(Launch launch) const {
+  if (launch.number != Launches::instance().latest || destroyed()) {
+    throw std::runtime_error("the launch has been overtaken, and ends");
+  }
 }
 
 bool LoadDll::ReadLaunchMessage(const std::string& text) {
@@ -138,15 +159,17 @@ Task<std::int32_t> LoadDll::GetVersion(std::string url, std::int32_t maxVersion)
   co_return 0;
 }
 
-Task<> LoadDll::LoadGameData(bool isFirstPlay) {
+Task<> LoadDll::LoadGameData(Launch launch) {
+  EndIfOvertaken(launch);
   EngineLog::Info("LoadGameData 开始执行");
-  if (isFirstPlay) {
-    co_await ResourceManager::instance().LoadMetadataForAOTAssemblies();
-  } else {
+  if (!launch.first_play) {
     EngineLog::Info("第二次加载不需要补充元数据");
+  } else if (!LoadedModule()) {  // a second first play is refused below, and must not load its libraries either
+    co_await ResourceManager::instance().LoadMetadataForAOTAssemblies();
+    EndIfOvertaken(launch);
   }
   EngineLog::Info("加载元数据完成");
-  StartStory(CodeModule(isFirstPlay), object(), isFirstPlay);
+  StartStory(CodeModule(launch.first_play), object(), launch.first_play);
 }
 
 }  // namespace storyshell

@@ -28,7 +28,8 @@ class LoadDll : public Component {
   static std::string AssetPath(std::string_view environment, std::int32_t build_version);
 
   // Asks which build to run and starts its download; the story starts after the task has ended. Failures are logged or
-  // fail the task, and the host app is told nothing. A launch that is still downloading gives way to a later one.
+  // fail the task, and the host app is told nothing. A launch that has not started its story yet gives way to a later
+  // one. If it was the first play, the later one is that now; so too after a first play that failed.
   Task<> StartGame(std::string Jdata);
 
   // Bridge messages; see JSToU3DManager::OnAppResponse.
@@ -40,13 +41,21 @@ class LoadDll : public Component {
   void OnQuit() override;
 
  private:
+  // Each launch keeps its own flag: the next message, even an empty one, replaces _appData while this one waits.
+  struct Launch {
+    int number;
+    bool first_play;
+  };
+
   // Returns whether `text` was a launch message.
   bool ReadLaunchMessage(const std::string& text);
   static Task<std::int32_t> GetVersion(std::string url, std::int32_t maxVersion);
-  Task<> LoadGameData(bool isFirstPlay);
+  Task<> LoadGameData(Launch launch);
+  // Throws after a later launch or a scene change. Going on would destroy the later one's package, or start the story
+  // twice.
+  void EndIfOvertaken(Launch launch) const;
 
   std::optional<GamePlayData> _appData;
-  int launches_ = 0;
 };
 
 }  // namespace storyshell

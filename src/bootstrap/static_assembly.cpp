@@ -7,7 +7,12 @@ namespace storyshell {
 std::map<std::string, const Module*> StaticAssembly::s_assetDatas;
 
 void StaticAssembly::SetAvgDefaultDll(const std::string& assemblyName, const Module& module) {
-  if (!s_assetDatas.emplace(assemblyName, &module).second) {
+  RefuseTakenName(assemblyName);
+  s_assetDatas.emplace(assemblyName, &module);
+}
+
+void StaticAssembly::RefuseTakenName(const std::string& assemblyName) {
+  if (s_assetDatas.contains(assemblyName)) {
     throw ModuleError(Concat("the code module \"", assemblyName, "\" has already been loaded in this process"));
   }
 }

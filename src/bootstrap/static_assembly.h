@@ -14,6 +14,8 @@ struct StaticAssembly {
   static void AddAvgDefaultDll(const std::string& assemblyName, const Module& module) {
     SetAvgDefaultDll(assemblyName, module);
   }
+  // Throws that error, if there would be one.
+  static void RefuseTakenName(const std::string& assemblyName);
 
   // The module of that name, or null.
   static const Module* GetBytesFromStreamingAssets(const std::string& assemblyName);

@@ -28,6 +28,12 @@ void FakeServices::Release() {
   for (const TaskSource<>& wait : std::exchange(held_, {})) wait.Resolve();
 }
 
+void FakeServices::ReleaseFirst() {
+  const TaskSource<> first = held_.front();
+  held_.erase(held_.begin());
+  first.Resolve();
+}
+
 std::size_t FakeServices::CountOf(std::string_view part) const {
   return std::ranges::count_if(requests, [part](const HttpRequest& request) { return Mentions(request, part); });
 }

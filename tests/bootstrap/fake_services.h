@@ -27,6 +27,7 @@ class FakeServices : public HttpClient {
   void Hold(std::string part) { held_part_ = std::move(part); }
   std::size_t held() const { return held_.size(); }
   void Release();
+  void ReleaseFirst();
 
   std::size_t CountOf(std::string_view part) const;
 

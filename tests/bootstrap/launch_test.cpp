@@ -1,5 +1,6 @@
 #include "bootstrap/load_dll.h"
 #include "bootstrap/static_assembly.h"
+#include "platform/modules/module_runtime.h"
 #include "tests/bootstrap/fake_services.h"
 
 namespace storyshell {
@@ -110,11 +111,30 @@ TEST_F(Launch, ALaterPlayNeedsAndReusesTheFirstOnesModule) {
   EXPECT_THAT(log->infos(), Contains("第二次加载不需要补充元数据"));
   EXPECT_EQ(log->console().back(), "two::NativeCall plays False");
   EXPECT_THAT(scene().FindObject(LoadDll::kObjectName)->GetComponents<Component>(), SizeIs(9));
+}
 
-  ServeStory(ModuleNamed("probe"));
+TEST_F(Launch, ASecondFirstPlayIsRefusedBeforeAnyOfItsCodeIsLoaded) {
+  Play();
+  const ModuleType* running = &ModuleRuntime::TypeNamed("Door");
+  Serve({{kModuleListName, R"(["AvgDefault.dll", "junk"])"},
+         {kCodeModuleName, ModuleNamed("probe") + "another build"},
+         {"junk", "a support library that would be refused"}});
   Play();
   EXPECT_THAT(log->errors(), ElementsAre(HasSubstr("already been loaded")));
   EXPECT_THAT(log->console(), IsEmpty());
+  EXPECT_EQ(&ModuleRuntime::TypeNamed("Door"), running);
+}
+
+TEST_F(Launch, ALaterPlayStandsInForAFirstOneThatFailed) {
+  Serve({{kModuleListName, R"(["AvgDefault.dll", "only in this build"])"}, {kCodeModuleName, "cannot be had"}});
+  services->Fail(FileNameOf("cannot be had"));
+  Start();
+  SpinUntil([&] { return !log->errors().empty(); });
+  ServeStory(ModuleNamed("probe"));
+  Play("env=prod", false);
+  EXPECT_EQ(log->console().back(), "two::NativeCall plays True");
+  Play("env=prod", false);
+  EXPECT_EQ(log->console().back(), "two::NativeCall plays False");
 }
 
 TEST_F(Launch, ALaterPlayReachesAnEntryComponentThatIsASingleton) {
@@ -170,7 +190,7 @@ TEST_P(OvertakenLaunch, FailsCleanlyAndTheStoryStartsOnce) {
   Start();
   SpinUntil([&] { return services->held() == 1; });
   services->Hold("nothing more");
-  Start();
+  Start("env=prod", false);
   Finish();
   services->Release();
   SpinUntil([&] { return !log->errors().empty(); });
@@ -178,6 +198,20 @@ TEST_P(OvertakenLaunch, FailsCleanlyAndTheStoryStartsOnce) {
   EXPECT_THAT(log->errors(), SizeIs(1));
   EXPECT_THAT(log->infos(), Contains("LoadGameData 开始执行").Times(1));
   EXPECT_THAT(log->console(), Contains("two::NativeCall plays True").Times(1));
+}
+
+TEST_P(OvertakenLaunch, GivesWayEvenIfItCouldFinishFirst) {
+  services->Hold(GetParam());
+  Start();
+  SpinUntil([&] { return services->held() == 1; });
+  services->Hold("/hotUpdate");
+  Start("env=prod", false);
+  services->ReleaseFirst();
+  SpinUntil([&] { return !log->errors().empty() || !log->console().empty(); });
+  services->Release();
+  Finish();
+  EXPECT_THAT(log->errors(), ElementsAre(HasSubstr("overtaken")));
+  EXPECT_THAT(log->console(), AllOf(SizeIs(5), Contains("two::NativeCall plays True")));
 }
 
 INSTANTIATE_TEST_SUITE_P(WaitingFor, OvertakenLaunch, testing::Values("/hotUpdate", ".version", ".manifest", ".asset"));
