@@ -12,6 +12,14 @@ namespace {
 
 using Parameters = OrderedMap<std::string, std::string>;
 
+struct Dropped : EngineService {
+  std::optional<Parameters> parameters;
+};
+
+NullableText ValueOf(const std::optional<Parameters>& parameters, std::string_view key) {
+  return parameters && parameters->contains(key) ? NullableText(parameters->at(key)) : std::nullopt;
+}
+
 bool IsAbsolute(std::string_view url) {
   const std::string scheme = ToLowerAscii(url.substr(0, url.find(':')));
   const bool has_scheme = scheme.size() < url.size() && scheme.find_first_of("abcdefghijklmnopqrstuvwxyz") == 0 &&
@@ -82,10 +90,14 @@ void UrlManager::SetToken(const NullableText& url) {
   Logger::Log("获取token", deep_link, ' ', [&] { return Listing(parameters, masked); });
 }
 
-NullableText UrlManager::GetToken(std::string_view token) const {
-  if (!Token) return std::nullopt;
-  const auto found = Token->find(token);
-  return found == Token->end() ? NullableText() : found->second;
+NullableText UrlManager::GetToken(std::string_view token) const { return ValueOf(Token, token); }
+
+NullableText UrlManager::LastKnown(std::string_view token) const {
+  return ValueOf(Token ? Token : Engine::Current().Service<Dropped>().parameters, token);
+}
+
+void UrlManager::OnDestroy() {
+  if (Token) Engine::Current().Service<Dropped>().parameters = Token;
 }
 
 }  // namespace storyshell

@@ -23,6 +23,11 @@ class UrlManager : public SingletonMono<UrlManager> {
 
   // Null when there is no such parameter. `token` is compared exactly.
   NullableText GetToken(std::string_view token) const;
+  // The same, but when a scene change has dropped the parameters, from those that it dropped.
+  NullableText LastKnown(std::string_view token) const;
+
+ protected:
+  void OnDestroy() override;
 };
 
 }  // namespace storyshell

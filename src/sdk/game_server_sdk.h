@@ -20,7 +20,7 @@ namespace storyshell {
 // again, so the server may apply it twice.
 class GameServerSdk : public SingletonMono<GameServerSdk> {
  public:
-  static inline std::int32_t MESSAGE_ROWS = 128;  // messages asked for in one poll
+  static inline std::int32_t MESSAGE_ROWS = 128;  // messages asked for in one page of a poll
   // Read at every try. DataManager has a switch of its own for the requests that it sends itself.
   static inline bool UseWebSocket = false;
   static inline bool IsSingle = false;  // for stories
@@ -83,7 +83,8 @@ class GameServerSdk : public SingletonMono<GameServerSdk> {
   void test();  // reports a test error
 
   // Fetches the messages after the last one seen and hands each notice to `callback`, with the code 1, and then to
-  // MessageHandler::OnUpdatePage. Returns at once; failures are only logged.
+  // MessageHandler::OnUpdatePage. After a full page it goes on with the next, unless an overlapping poll already has.
+  // Returns at once; failures are only logged.
   void GetNewMessage(JsonRef json, HttpCallBack callback = {});
 
  private:

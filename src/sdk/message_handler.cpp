@@ -1,6 +1,6 @@
 #include "sdk/message_handler.h"
 
-#include <algorithm>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -41,17 +41,16 @@ bool IsSpent(const std::string& identity) {
 // A scene change drops the launch parameters and the message offset alike. The poll then brings the notices again, and
 // must find them under the same key.
 std::string SeenListKey() {
-  struct LastKey : EngineService {
-    std::string text;
-  };
-  std::string& key = Engine::Current().Service<LastKey>().text;
   const UrlManager& launch = UrlManager::instance();
-  if (launch.Token || key.empty()) {
-    key = Concat("project.", launch.GetToken("project_id"), "user.", launch.GetToken("user_id"), "status.",
-                 launch.GetToken("project_status"));
-  }
-  return key;
+  return Concat("project.", launch.LastKnown("project_id"), "user.", launch.LastKnown("user_id"), "status.",
+                launch.LastKnown("project_status"));
 }
+
+// Each seen list as it was last read or written. Overlapping polls bring every notice many times, and this refuses the
+// repeats without the list being parsed for each.
+struct SeenLists : EngineService {
+  std::unordered_map<std::string, std::unordered_set<std::string>> by_key;
+};
 
 // Notes the timestamp, if it is later than all before it.
 bool IsLatest(const std::string& timestamp) {
@@ -145,18 +144,21 @@ void MessageHandler::OnUpdatePage(const std::string& msgId, const std::string& j
 }
 
 bool MessageHandler::GetMsgIds(const std::string& msgId) {
+  const std::string key = SeenListKey();
+  auto& known = Engine::Current().Service<SeenLists>().by_key[key];
+  if (known.contains(msgId)) return false;
+  // The first poll after a start brings all old notices again; they cost no read and no write.
+  if (IsSpent(msgId)) return true;
+
   using List = std::vector<std::string>;
   Preferences& preferences = Engine::Current().preferences();
-  const std::string key = SeenListKey();
   const std::string stored = preferences.Get(key);
-  const List before = stored.empty() ? List() : FromJson<List>(ParseJson(stored));
-  if (std::ranges::find(before, msgId) != before.end()) return false;
-
-  List seen = before;
-  seen.push_back(msgId);
+  List seen = stored.empty() ? List() : FromJson<List>(ParseJson(stored));
   std::erase_if(seen, IsSpent);
-  // The first poll after a start brings all old notices again; they cost no write.
-  if (seen != before) preferences.Set(key, ToCompact(ToJson(seen)));
+  known = {seen.begin(), seen.end()};
+  if (!known.insert(msgId).second) return false;
+  seen.push_back(msgId);
+  preferences.Set(key, ToCompact(ToJson(seen)));
   return true;
 }
 

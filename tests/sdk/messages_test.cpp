@@ -74,6 +74,57 @@ TEST_F(Messages, EachNoticeArrivesOnceAcrossOverlappingPollsASceneChangeAndARest
   Poll();
   EXPECT_EQ(sent.back().request["offset"], "1");
   EXPECT_THAT(received, ElementsAre("a", "b", "a", "c"));
+
+  Restart();
+  Launch();
+  scene().Load();
+  SignIn();
+  Poll();
+  EXPECT_THAT(received, SizeIs(4));
+}
+
+TEST_F(Messages, OnePollGoesThroughTheFullPagesHoweverManyOverlap) {
+  for (int i = 0; i < 300; ++i) PutOnServer({Notice("old", 1h)});
+  PutOnServer({Notice("fresh")});
+  mishaps = {{.delay = 1s}, {.delay = 1s}, {.delay = 5s}, {.delay = 1s}};
+  int calls = 0;
+  Poll([&](int /*code*/, const std::string& /*content*/) { ++calls; });
+  Poll();
+  Poll();
+  Advance(5s);
+  EXPECT_THAT(received, ElementsAre("fresh"));
+  EXPECT_EQ(calls, 301);
+  Poll();
+  std::vector<std::string> offsets;
+  std::ranges::transform(sent, std::back_inserter(offsets),
+                         [](const auto& poll) { return MemberText(poll.request, "offset"); });
+  EXPECT_THAT(offsets, ElementsAre("1", "1", "1", "129", "257", "302"));
+}
+
+TEST_F(Messages, AFullPageThatDoesNotMoveTheOffsetForwardIsTheLast) {
+  Records().Add("VOR_MESSAGE_OFFSET", JsonRef::Object({{"offset", "9"}}));
+  for (const Json& seqno : {Json(9), Json(), Json(5)}) {
+    AnswerNext(
+        ToCompact({{"errorCode", 0},
+                   {"response", {{"seqno", seqno}, {"dialogMessageList", Json::array_t(128, Json::object())}}}}));
+    Poll();
+  }
+  EXPECT_THAT(sent, SizeIs(3));
+  EXPECT_EQ(Records().Get("VOR_MESSAGE_OFFSET")["offset"], "5");
+}
+
+TEST_F(Messages, ASeenOrOldNoticeIsRefusedWithoutReadingTheStoredList) {
+  const std::string notice = ToText(Notice("a")["msgPreContent"]);
+  const std::int64_t now = engine().time().UnixMilliseconds();
+  MessageHandler::OnUpdatePage("id", notice, now);
+  engine().preferences().Set(kSeenKey, "would not parse");
+  for (const std::int64_t send_time : {now, now - 60'000})
+    EXPECT_NO_THROW(MessageHandler::OnUpdatePage("id", notice, send_time));
+  EXPECT_THAT(received, ElementsAre("a"));
+
+  UrlManager::instance().SetToken("https://h/?project_id=13");
+  MessageHandler::OnUpdatePage("id", notice, now);
+  EXPECT_THAT(received, ElementsAre("a", "a"));
 }
 
 TEST_F(Messages, OldNoticesAreDroppedAndForgotten) {
