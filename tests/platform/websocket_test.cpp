@@ -130,6 +130,15 @@ TEST_P(RealWebSocket, SoIsAFailedAttempt) {
   ExpectFailure("timed out");
 }
 
+TEST_P(RealWebSocket, ReachesALaterAddressWhenTheFirstOnesAreSilentOrRefuse) {
+  const DeadPort dropping(DeadPort::kDropping, "127.0.0.2", server->port());
+  const auto connector = MakeBeastWebSocketConnector(
+      engine().main_thread(), {.ca_file = options.settings.ca_file, .connect_timeout = 10s},
+      [](const std::string& /*host*/) { return std::vector<std::string>{"127.0.0.2", "127.0.0.3", "127.0.0.1"}; });
+  socket = connector->Connect(server->WebSocketUrl(), Recorded());
+  EXPECT_THAT(Next(1), ElementsAre("open"));
+}
+
 TEST_P(RealWebSocket, AHandlerMayDestroyItsConnectionWhichEndsTheEventsAndClosesIt) {
   WebSocketEvents handlers = Recorded();
   handlers.on_open = [this] {

@@ -1,12 +1,12 @@
 #include "platform/websocket/beast_websocket_connector.h"
 
 #include <deque>
+#include <list>
 #include <stdexcept>
 #include <thread>
 #include <utility>
 
 #include <boost/asio/co_spawn.hpp>
-#include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/ssl.hpp>
@@ -30,17 +30,19 @@ using asio::awaitable;
 using asio::use_awaitable;
 using asio::ip::tcp;
 using boost::system::error_code;
-using Endpoints = tcp::resolver::results_type;
+using Endpoints = std::deque<tcp::endpoint>;
 using TlsStream = asio::ssl::stream<tcp::socket&>;
 template <class Layer>
 using Framed = websocket::stream<Layer, /*deflateSupported=*/false>;
 
 constexpr Duration kLinger = std::chrono::milliseconds(100);
+constexpr Duration kHeadStart = std::chrono::milliseconds(250);  // of one address over the next
 constexpr std::uint16_t kNoCodeGiven = 1005;
 
 // What the connections of one connector share.
 struct Common {
   const Duration timeout;
+  const AddressLookUp look_up;
   TrustStore trust;          // network thread only
   IoThread thread{kLinger};  // last, so that it stops before the rest goes
 };
@@ -114,10 +116,13 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   // A lookup cannot be interrupted, so it gets a thread that nobody waits for. Shutdown would wait for Asio's own.
   void LookUpHost() {
-    std::thread([self = weak_from_this(), address = address_, mailbox = common_.thread.mailbox()] {
+    std::thread([self = weak_from_this(), address = address_, look_up = common_.look_up,
+                 mailbox = common_.thread.mailbox()] {
       try {
-        asio::io_context context;
-        mailbox->Post(Call(self, &Connection::Dial, tcp::resolver(context).resolve(address.host, address.port)));
+        const auto port = static_cast<std::uint16_t>(ParseInt32(address.port));
+        Endpoints endpoints;
+        for (const std::string& ip : look_up(address.host)) endpoints.emplace_back(asio::ip::make_address(ip), port);
+        mailbox->Post(Call(self, &Connection::Dial, std::move(endpoints)));
       } catch (const std::exception&) {
         mailbox->Post(Call(self, &Connection::End, Describe(std::current_exception())));
       }
@@ -125,11 +130,41 @@ class Connection : public std::enable_shared_from_this<Connection> {
   }
 
   void Dial(Endpoints endpoints) {
-    if (phase_ == Phase::kConnecting) Spawn(Connect(std::move(endpoints)));
+    if (phase_ != Phase::kConnecting) return;
+    untried_ = std::move(endpoints);
+    DialNext();
   }
 
-  awaitable<void> Connect(Endpoints endpoints) {
-    co_await asio::async_connect(socket_, endpoints, use_awaitable);
+  // The earlier attempts go on, and the first to connect wins.
+  void DialNext() {
+    if (untried_.empty()) return;
+    const auto attempt = attempts_.emplace(attempts_.end(), common_.thread.context());
+    attempt->async_connect(untried_.front(), std::bind_front(&Connection::OnDialled, shared_from_this(), attempt));
+    untried_.pop_front();
+    head_start_.expires_after(kHeadStart);
+    head_start_.async_wait([self = shared_from_this()](error_code cancelled) {
+      if (!cancelled) self->DialNext();
+    });
+  }
+
+  void OnDialled(std::list<tcp::socket>::iterator attempt, error_code error) {
+    if (attempts_.empty()) return;  // dialling has stopped, and `attempt` is gone
+    if (error) {
+      attempts_.erase(attempt);
+      return attempts_.empty() && untried_.empty() ? End(error.message()) : DialNext();
+    }
+    socket_ = std::move(*attempt);
+    StopDialling();
+    Spawn(Greet());
+  }
+
+  void StopDialling() {
+    untried_.clear();
+    attempts_.clear();
+    head_start_.cancel();
+  }
+
+  awaitable<void> Greet() {
     socket_.set_option(tcp::no_delay(true));
     socket_.set_option(tcp::socket::keep_alive(true));
     if (!address_.secure) co_return co_await Converse(std::make_shared<Framed<tcp::socket&>>(socket_));
@@ -214,6 +249,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // `error` goes unused.
   void End(std::string error) {
     if (std::exchange(phase_, Phase::kEnded) == Phase::kEnded) return;
+    StopDialling();
     error_code already_broken;
     socket_.close(already_broken);  // NOLINT(bugprone-unused-return-value): the same error again
     deadline_.cancel();
@@ -225,6 +261,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   const QueuedWebSocket::Reporter reporter_;
   WebSocketAddress address_;
   Phase phase_ = Phase::kConnecting;
+  Endpoints untried_;
+  std::list<tcp::socket> attempts_;
+  asio::steady_timer head_start_{common_.thread.context()};
   tcp::socket socket_{common_.thread.context()};
   asio::steady_timer deadline_{common_.thread.context()};
   // Never expires: cancelling it wakes the writer.
@@ -236,8 +275,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
 class BeastWebSocketConnector final : public WebSocketConnector {
  public:
-  BeastWebSocketConnector(MainThreadQueue& main_thread, const NetworkOptions& options)
-      : main_thread_(main_thread), common_{options.connect_timeout, TrustStore(options.ca_file)} {}
+  BeastWebSocketConnector(MainThreadQueue& main_thread, const NetworkOptions& options, AddressLookUp look_up)
+      : main_thread_(main_thread), common_{options.connect_timeout, std::move(look_up), TrustStore(options.ca_file)} {}
 
   std::unique_ptr<WebSocket> Connect(const std::string& address, WebSocketEvents events) override {
     return std::make_unique<QueuedWebSocket>(main_thread_, std::move(events), [&](QueuedWebSocket::Reporter reporter) {
@@ -264,9 +303,18 @@ class BeastWebSocketConnector final : public WebSocketConnector {
 
 }  // namespace
 
+std::vector<std::string> LookUpAddresses(const std::string& host) {
+  asio::io_context context;
+  std::vector<std::string> addresses;
+  for (const auto& entry : tcp::resolver(context).resolve(host, "")) {
+    addresses.push_back(entry.endpoint().address().to_string());
+  }
+  return addresses;
+}
+
 std::unique_ptr<WebSocketConnector> MakeBeastWebSocketConnector(MainThreadQueue& main_thread,
-                                                                const NetworkOptions& options) {
-  return std::make_unique<BeastWebSocketConnector>(main_thread, options);
+                                                                const NetworkOptions& options, AddressLookUp look_up) {
+  return std::make_unique<BeastWebSocketConnector>(main_thread, options, std::move(look_up));
 }
 
 }  // namespace storyshell
