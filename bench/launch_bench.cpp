@@ -1,12 +1,16 @@
+#include <future>
 #include <stdexcept>
 
 #include "bench/figure.h"
 #include "bench/measure.h"
 #include "bootstrap/js_to_u3d_const.h"
+#include "bootstrap/resource_manager.h"
 #include "demo/backend/backend.h"
 #include "demo/host_process.h"
 #include "platform/storage/files.h"
+#include "platform/task/worker.h"
 #include "platform/text/concat.h"
+#include "tests/support/packages.h"
 #include "tests/support/temp_folder.h"
 
 namespace storyshell::bench {
@@ -85,6 +89,39 @@ const Figure kHostMemory("host_rss_mib", 40, [] {
   host.Send("AndroidToUnity", R"({"name":"UpdateUserInfoNTF","data":{"nickname":"Mira"}})");
   host.AwaitMessage(JSToU3DConst::GameChapterShare);
   return ResidentMiB(host.pid());
+});
+
+// The worker is given the time to finish before each frame.
+const Figure kLocalAsset("local_asset_frames", 1, [] {
+  Rig rig;
+  InstallDefaultPackage(rig, {{"line.txt", "text"}});
+  auto load = ResourceManager::instance().LoadAsset<TextAsset>("line.txt");
+  double frames = 0;
+  for (; !load.done(); ++frames) {
+    const auto idle = std::make_shared<std::promise<void>>();
+    rig.engine().Service<Worker>().Run([idle] { idle->set_value(); });
+    idle->get_future().wait();
+    rig.Frame();
+  }
+  if (!load.Take()) throw std::logic_error("the asset was not loaded");
+  return frames;
+});
+
+const Figure kDownloadPeak("download_peak_ratio", 1.25, [] {
+  constexpr std::size_t kMiB = 32;
+  const TempFolder folder;
+  const TempFolder assets;
+  WriteFileAtomically(assets / "large", Bytes(kMiB << 20, 'x'));
+  Backend backend(folder / "backend");
+  backend.Publish({.module = ReadFile(LOADING_STORY), .asset_folder = assets.path()});
+  HostProcess host(backend.WriteSettings(folder / "player"));
+  Launch(host);
+
+  const double before = ResidentMiB(host.pid());
+  host.Send("AndroidToUnity", R"({"name":"AppDeviceData","data":{"asset":"large"}})");
+  const Json loaded = ParseJson(host.AwaitMessage(JSToU3DConst::AppResourceUpdated));
+  if (Member(loaded, "data") != kMiB << 20) throw std::logic_error("the asset was not loaded");
+  return (PeakResidentMiB(host.pid()) - before) / kMiB;
 });
 
 }  // namespace

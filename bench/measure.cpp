@@ -1,13 +1,12 @@
 #include "bench/measure.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -73,6 +72,14 @@ Batch Summed(const std::function<Elapsed()>& call) {
   };
 }
 
+double StatusMiB(int process, std::string_view label) {
+  std::ifstream status("/proc/" + (process == 0 ? "self" : std::to_string(process)) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with(label)) return std::stod(line.substr(label.size())) / 1024;
+  }
+  throw std::runtime_error("cannot read the memory use of the process");
+}
+
 }  // namespace
 
 Elapsed TimeOf(const Action& action) {
@@ -93,12 +100,7 @@ std::size_t AllocationsIn(const Action& action) {
   return allocations - before;
 }
 
-double ResidentMiB(int process) {
-  std::ifstream pages("/proc/" + (process == 0 ? "self" : std::to_string(process)) + "/statm");
-  double total = 0;
-  double resident = 0;
-  if (!(pages >> total >> resident)) throw std::runtime_error("cannot read the memory use of the process");
-  return resident * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1 << 20);
-}
+double ResidentMiB(int process) { return StatusMiB(process, "VmRSS:"); }
+double PeakResidentMiB(int process) { return StatusMiB(process, "VmHWM:"); }
 
 }  // namespace storyshell::bench

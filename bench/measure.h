@@ -25,5 +25,7 @@ std::size_t AllocationsIn(const Action& action);
 
 // Of the process with that id; 0 is this one.
 double ResidentMiB(int process = 0);
+// The most that it has been so far.
+double PeakResidentMiB(int process);
 
 }  // namespace storyshell::bench

@@ -66,6 +66,30 @@ std::string HeadOf(const ServerReply& reply) {
   return head + Concat("Content-Length: ", reply.body.size(), "\r\n\r\n");
 }
 
+awaitable<void> Pause(Duration duration) {
+  asio::steady_timer timer(co_await asio::this_coro::executor, duration);
+  co_await timer.async_wait(use_awaitable);
+}
+
+// As much of the reply as its fault lets through.
+template <class Stream>
+awaitable<void> Write(Stream* stream, const ServerReply* reply) {
+  std::string head = HeadOf(*reply);
+  std::string_view body = reply->body;
+  if (reply->fault != Fault::kNone) body = body.substr(0, body.size() / 2);
+  if (reply->fault == Fault::kCutHead) {
+    head.resize(head.find("Content-Length"));
+    body = {};
+  }
+  const std::size_t at_once = reply->drip > Duration::zero() ? 0 : body.size();
+  const std::array<asio::const_buffer, 2> pieces{asio::buffer(head), asio::buffer(body, at_once)};
+  co_await asio::async_write(*stream, pieces, use_awaitable);
+  for (const char& byte : body.substr(at_once)) {
+    co_await Pause(reply->drip);
+    co_await asio::async_write(*stream, asio::buffer(&byte, 1), use_awaitable);
+  }
+}
+
 enum class Control { kPing, kClose, kDrop };
 using Outgoing = std::variant<WebSocketMessage, Control>;
 
@@ -105,8 +129,7 @@ class Channel : public std::enable_shared_from_this<Channel<Stream>> {
   }
 
   awaitable<void> EnqueueLater(Outgoing item, Duration delay) {
-    asio::steady_timer timer(socket_.get_executor(), delay);
-    co_await timer.async_wait(use_awaitable);
+    co_await Pause(delay);
     Enqueue(std::move(item), Duration::zero());
   }
 
@@ -213,17 +236,11 @@ class LoopbackServer::Listener {
       keep_alive = parser.keep_alive();
 
       ServerReply reply = ReplyTo(ToServerRequest(parser.release()), handlers_);
-      if (reply.delay > Duration::zero()) {
-        asio::steady_timer timer(stream.get_executor(), reply.delay);
-        co_await timer.async_wait(use_awaitable);
-      }
+      if (reply.delay > Duration::zero()) co_await Pause(reply.delay);
       if (reply.fault == Fault::kDrop) co_return;
-      const std::string head = HeadOf(reply);
-      if (reply.fault != Fault::kNone) reply.body.resize(reply.body.size() / 2);
-      const std::array<asio::const_buffer, 2> pieces{asio::buffer(head), asio::buffer(reply.body)};
-      co_await asio::async_write(stream, pieces, use_awaitable);
+      co_await Write(&stream, &reply);
       // A stall is the wait for a next request, which a client that lacks half of its reply never sends.
-      if (reply.fault == Fault::kCutShort) co_return;
+      if (reply.fault == Fault::kCutShort || reply.fault == Fault::kCutHead) co_return;
     }
   }
 

@@ -28,6 +28,7 @@ struct ServerReply {
   enum class Fault {
     kNone,
     kDrop,      // the connection ends without a reply
+    kCutHead,   // it ends before the blank line that closes the header
     kCutShort,  // the whole body is announced, half is sent, and the connection ends
     kStall,     // the same, but the connection stays open until the client gives up
   };
@@ -36,6 +37,7 @@ struct ServerReply {
   std::vector<std::pair<std::string, std::string>> headers;  // besides Content-Length
   std::string body;
   Duration delay{};  // real time; holds up no other connection
+  Duration drip{};   // the same, before each byte of the body
   Fault fault = Fault::kNone;
 };
 

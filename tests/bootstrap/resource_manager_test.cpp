@@ -2,6 +2,7 @@
 
 #include "bootstrap/load_dll.h"
 #include "platform/modules/module_runtime.h"
+#include "platform/task/worker.h"
 #include "tests/bootstrap/fake_services.h"
 
 namespace storyshell {
@@ -31,6 +32,8 @@ TEST_F(Resources, WithoutShippedFilesComeFromTheAssetHostAlone) {
   EXPECT_EQ(services->requests[1].timeout, 60s);
   EXPECT_EQ(TextAt("a"), "A");
   EXPECT_EQ(TextAt("b"), "(null)");
+  EXPECT_EQ(services->requests.back().timeout, std::nullopt);
+  EXPECT_EQ(services->requests.back().stall_timeout, 60s);
 
   options.settings.shipped_folder.clear();
   Restart();
@@ -86,6 +89,35 @@ TEST_F(Resources, ListedAssetsAreRequestedTogetherAndOnce) {
   ASSERT_TRUE(Prepare());
   EXPECT_THAT(resources().AOTMetaAssemblyFiles, SizeIs(8));
   EXPECT_EQ(services->CountOf(".asset"), 3);
+}
+
+TEST_F(Resources, DownloadsTakeTurnsInOrderHoldUpNothingElseAndEndWithTheirPackage) {
+  constexpr int kAssets = 100;
+  constexpr std::size_t kAtOnce = 48;
+  PackageFiles files;
+  for (int i = 0; i < kAssets; ++i) files[Concat(i)] = Concat(i);
+  Serve(files);
+  Serve({}, "u1", kUiPackageName);
+  ASSERT_TRUE(Prepare());
+  services->requests.clear();
+  services->Hold(".asset");
+  for (int i = 0; i < kAssets; ++i) resources().LoadAsset<TextAsset>(Concat(i)).ForgetQuietly();
+  AwaitThreads(RunOffThread([] {}));
+  EXPECT_EQ(services->held(), kAtOnce);
+
+  services->Fail(FileNameOf("0"));
+  for (const std::size_t next : {kAtOnce, kAtOnce + 1}) {
+    services->ReleaseFirst();
+    EXPECT_THAT(services->requests.back().url, EndsWith(FileNameOf(Concat(next))));
+  }
+  Await(resources().UpdateUiPackage(kHost));
+  EXPECT_TRUE(resources().GetUiPackageState());
+
+  PackageManager::instance().Reset();
+  services->Release();
+  EXPECT_EQ(services->CountOf(".asset"), kAtOnce + 2);
+  ASSERT_TRUE(Prepare());
+  EXPECT_EQ(TextAt("99"), "99");
 }
 
 TEST_F(Resources, AFailedAddressIsFollowedByTheFallback) {

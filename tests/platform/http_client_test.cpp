@@ -24,6 +24,8 @@ class RealHttp : public NetworkTest {
     if (target == "/throw") throw std::runtime_error("broken");
     if (target == "/drop") return {.fault = Fault::kDrop};
     if (target == "/cut") return {.body = "half of it", .fault = Fault::kCutShort};
+    if (target == "/cut-head") return {.headers = {{"Server", "x"}}, .fault = Fault::kCutHead};
+    if (target == "/slow") return {.body = std::string(30, 'x'), .drip = 25ms};
     if (target == "/stall") return {.body = "half of it", .fault = Fault::kStall};
     if (target == "/never") return {.delay = 1h};
     if (target == "/late") return {.body = "late", .delay = 5ms};
@@ -86,6 +88,10 @@ TEST_F(RealHttp, EveryFailureIsAVerdictAndTheNextRequestWorks) {
       {{.url = secure.Url("/drop")}, Verdict::kConnectionError, ""},
       {{.url = secure.Url("/cut")}, Verdict::kConnectionError, ""},
       {{.url = plain.Url("/cut")}, Verdict::kConnectionError, "5 bytes remaining"},
+      {{.url = plain.Url("/cut-head")}, Verdict::kConnectionError, "header"},
+      {{.url = plain.Url("/to//cut-head")}, Verdict::kConnectionError, "header"},
+      {{.url = secure.Url("/stall"), .stall_timeout = 50ms}, Verdict::kConnectionError, "nothing was received"},
+      {{.url = plain.Url("/never"), .stall_timeout = 50ms}, Verdict::kConnectionError, "nothing was received"},
       {{.url = secure.Url("/stall"), .timeout = 50ms}, Verdict::kConnectionError, "time"},
       {{.url = plain.Url("/never"), .timeout = 0ms}, Verdict::kConnectionError, "time"},
       {{.url = secure.Url("/late"), .max_reply_bytes = 3}, Verdict::kDataError, "longer than 3 bytes"},
@@ -104,6 +110,21 @@ TEST_F(RealHttp, EveryFailureIsAVerdictAndTheNextRequestWorks) {
     EXPECT_THAT(ToLowerAscii(response.error), AllOf(Not(IsEmpty()), HasSubstr(error)));
     EXPECT_EQ(Send({.url = secure.Url("/late"), .max_reply_bytes = 4}).body, "late");
   }
+}
+
+TEST_F(RealHttp, ASlowReplyIsNoStalledOne) {
+  const HttpResponse response = Send({.url = plain.Url("/slow"), .stall_timeout = 500ms});
+  EXPECT_THAT(response.body, SizeIs(30)) << response.error;
+}
+
+TEST_F(RealHttp, AnEmptyListOfHostsWithoutProxyHidesNoOther) {
+  const std::pair<const char*, std::string> variables[] = {
+      {"http_proxy", plain.Url()}, {"no_proxy", ""}, {"NO_PROXY", "127.0.0.2"}};
+  for (const auto& [name, value] : variables) setenv(name, value.c_str(), 1);
+  EXPECT_TRUE(Get(Concat("http://127.0.0.3:", plain.port())).ok());
+  EXPECT_FALSE(Get(Concat("http://127.0.0.2:", plain.port())).ok()) << "only the proxy could have answered";
+  Shutdown();
+  for (const auto& [name, value] : variables) unsetenv(name);
 }
 
 TEST_F(RealHttp, FollowsRedirectsButNeverFromHttpsToHttp) {

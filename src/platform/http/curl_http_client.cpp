@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <list>
 #include <mutex>
@@ -17,11 +18,13 @@ namespace storyshell {
 namespace {
 
 using Verdict = HttpResponse::Verdict;
+using SteadyClock = std::chrono::steady_clock;
 
 constexpr long kMostRedirects = 10;
 constexpr long kMostIdleConnections = 64;
+constexpr long kFirstFinalStatus = 200;
 constexpr long kFirstErrorStatus = 400;
-constexpr int kLongestSleepMs = 60'000;
+constexpr Duration kLongestSleep = std::chrono::minutes(1);
 
 template <class T, auto kFree>
 using Owned = std::unique_ptr<T, decltype([](T* object) { kFree(object); })>;
@@ -40,7 +43,7 @@ long TimeoutMs(Duration timeout) {
 // The environment's list, and the loopback addresses, which no proxy can reach.
 std::string HostsWithoutProxy() {
   const char* listed = std::getenv("no_proxy");
-  if (!listed) listed = std::getenv("NO_PROXY");
+  if (!listed || !*listed) listed = std::getenv("NO_PROXY");
   const std::string hosts = listed ? listed : "";
   return hosts == "*" ? hosts : "localhost,127.0.0.1,::1," + hosts;
 }
@@ -54,6 +57,7 @@ struct Common {
   const Duration connect_timeout;
   const std::string hosts_without_proxy = HostsWithoutProxy();
   TrustStore trust;
+  bool any_has_stalled = false;
   // With these, a further connection to a host skips the certificate exchange.
   const Owned<CURLSH, curl_share_cleanup> tls_sessions{Allocated(curl_share_init())};
 };
@@ -83,17 +87,37 @@ class Transfer {
 
   HttpResponse TakeResponse(CURLcode result) {
     // First, because the status says more than that its error page was too long or cut short.
-    long status = 0;
-    curl_easy_getinfo(handle(), CURLINFO_RESPONSE_CODE, &status);
-    if (status >= kFirstErrorStatus) return {Verdict::kErrorStatus, Concat("HTTP status ", status), std::move(body_)};
+    if (Status() >= kFirstErrorStatus)
+      return {Verdict::kErrorStatus, Concat("HTTP status ", Status()), std::move(body_)};
     if (refusal_) return std::move(*refusal_);
     if (result != CURLE_OK) {
       return {Verdict::kConnectionError, error_text_[0] ? error_text_.data() : curl_easy_strerror(result)};
     }
-    return {.body = std::move(body_)};
+    // libcurl takes this for a reply with an empty body.
+    if (!header_ended_) return {Verdict::kConnectionError, "the connection ended inside the header of the reply"};
+    return {.body = std::move(body_), .bytes = std::move(file_)};
+  }
+
+  // How much longer nothing may arrive. libcurl's own limit is on the mean speed, and would also end a slow transfer.
+  Duration PatienceLeft(SteadyClock::time_point now) const {
+    if (!request_.stall_timeout) return Duration::max();
+    return *request_.stall_timeout - std::chrono::floor<Duration>(now - last_arrival_);
+  }
+
+  HttpResponse GiveUpAsStalled() {
+    // An HTTP/2 connection would be kept, however dead, and the next request would stall on it too.
+    curl_easy_setopt(handle(), CURLOPT_FORBID_REUSE, 1L);
+    common_.any_has_stalled = true;
+    return {Verdict::kConnectionError, Concat("nothing was received for ", ToSeconds(*request_.stall_timeout), " s")};
   }
 
  private:
+  long Status() const {
+    long status = 0;
+    curl_easy_getinfo(handle(), CURLINFO_RESPONSE_CODE, &status);
+    return status;
+  }
+
   void Set(CURLoption option, auto value) {
     if (const CURLcode error = curl_easy_setopt(handle(), option, value)) {
       throw std::runtime_error(curl_easy_strerror(error));
@@ -109,6 +133,8 @@ class Transfer {
     Set(CURLOPT_NOSIGNAL, 1L);
     // Never wait for a name lookup that is no longer wanted.
     Set(CURLOPT_QUICK_EXIT, 1L);
+    // A dead HTTP/2 connection stays for as long as any transfer uses it, so retries could keep it for ever.
+    if (request_.stall_timeout && common_.any_has_stalled) Set(CURLOPT_HTTP_VERSION, long{CURL_HTTP_VERSION_1_1});
 
     // Given a file or a folder, libcurl would read the authorities again for each connection.
     Set(CURLOPT_CAINFO, nullptr);
@@ -136,6 +162,8 @@ class Transfer {
     Set(CURLOPT_MAXREDIRS, kMostRedirects);
     Set(CURLOPT_PREREQFUNCTION, &BeforeEachHop);
     Set(CURLOPT_PREREQDATA, this);
+    Set(CURLOPT_HEADERFUNCTION, &OnHeaderLine);
+    Set(CURLOPT_HEADERDATA, this);
     Set(CURLOPT_WRITEFUNCTION, &OnBodyPiece);
     Set(CURLOPT_WRITEDATA, this);
     Set(CURLOPT_ERRORBUFFER, error_text_.data());
@@ -159,12 +187,22 @@ class Transfer {
 
   static int BeforeEachHop(void* transfer, char* /*peer*/, char* /*local*/, int /*peer_port*/, int /*local_port*/) {
     auto& self = *static_cast<Transfer*>(transfer);
+    self.header_ended_ = false;
     const auto check = [&] { self.RefuseDowngrade(); };
     return self.Allows(Verdict::kConnectionError, check) ? CURL_PREREQFUNC_OK : CURL_PREREQFUNC_ABORT;
   }
 
+  static std::size_t OnHeaderLine(char* line, std::size_t /*one*/, std::size_t size, void* transfer) {
+    auto& self = *static_cast<Transfer*>(transfer);
+    self.last_arrival_ = SteadyClock::now();
+    const bool blank = size > 0 && (*line == '\r' || *line == '\n');
+    if (blank && self.Status() >= kFirstFinalStatus) self.header_ended_ = true;
+    return size;
+  }
+
   static std::size_t OnBodyPiece(char* piece, std::size_t /*one*/, std::size_t size, void* transfer) {
     auto& self = *static_cast<Transfer*>(transfer);
+    self.last_arrival_ = SteadyClock::now();
     return self.Allows(Verdict::kDataError, [&] { self.Append({piece, size}); }) ? size : CURL_WRITEFUNC_ERROR;
   }
 
@@ -178,18 +216,27 @@ class Transfer {
   }
 
   void Append(std::string_view piece) {
-    if (piece.size() > request_.max_reply_bytes - body_.size()) {
+    if (piece.size() > request_.max_reply_bytes - body_.size() - file_.size()) {
       throw std::length_error(Concat("the reply is longer than ", request_.max_reply_bytes, " bytes"));
     }
-    body_ += piece;
+    if (request_.expects_file) {
+      const ByteView bytes = AsBytes(piece);
+      file_.reserve(request_.max_reply_bytes);
+      file_.insert(file_.end(), bytes.begin(), bytes.end());
+    } else {
+      body_ += piece;
+    }
   }
 
   const HttpRequest request_;
   Common& common_;
   std::string body_;
+  Bytes file_;  // in place of the body
   std::array<char, CURL_ERROR_SIZE> error_text_{};
   std::optional<HttpResponse> refusal_;
   bool was_secure_ = false;
+  bool header_ended_ = false;  // that of the last hop
+  SteadyClock::time_point last_arrival_ = SteadyClock::now();
   Owned<curl_slist, curl_slist_free_all> headers_;
   Owned<CURL, curl_easy_cleanup> easy_;
   CURLM* multi_ = nullptr;  // once started
@@ -231,8 +278,23 @@ class CurlHttpClient final : public HttpClient {
         const auto job = std::ranges::find(running_, ended->easy_handle, &Job::handle);
         Finish(job, job->transfer.TakeResponse(ended->data.result));
       }
-      curl_multi_poll(multi_.get(), nullptr, 0, kLongestSleepMs, nullptr);
+      curl_multi_poll(multi_.get(), nullptr, 0, static_cast<int>(TimeoutMs(EndStalled())), nullptr);
     }
+  }
+
+  // Returns how long the thread may sleep before another transfer could count as stalled.
+  Duration EndStalled() {
+    const SteadyClock::time_point now = SteadyClock::now();
+    Duration sleep = kLongestSleep;
+    for (auto next = running_.begin(); next != running_.end();) {
+      const auto job = next++;
+      if (const Duration left = job->transfer.PatienceLeft(now); left > Duration::zero()) {
+        sleep = std::min(sleep, left);
+      } else {
+        Finish(job, job->transfer.GiveUpAsStalled());
+      }
+    }
+    return sleep;
   }
 
   void StartWaiting() {

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/bytes.h"
 #include "platform/clock.h"
 #include "platform/task/task.h"
 
@@ -19,18 +20,26 @@ struct HttpRequest {
   std::string body;
   // For the whole exchange, in real time.
   std::optional<Duration> timeout;
+  // For each stretch in which nothing of the reply arrives, in real time.
+  std::optional<Duration> stall_timeout;
   // A longer reply is cut off and reported as a data error.
   std::size_t max_reply_bytes = std::size_t{64} << 20;
+  // The reply should have just max_reply_bytes, and is wanted as bytes. A client may then put it in HttpResponse::bytes
+  // in place of the body, so that it is allocated once and never copied.
+  bool expects_file = false;
 };
 
 struct HttpResponse {
   enum class Verdict { kSuccess, kConnectionError, kErrorStatus, kDataError };
 
   bool ok() const { return verdict == Verdict::kSuccess; }
+  // The reply, wherever the client has put it.
+  Bytes TakeBytes() && { return body.empty() ? std::move(bytes) : ToBytes(body); }
 
   Verdict verdict = Verdict::kSuccess;  // a status of 400 or above is an error
   std::string error;                    // empty on success
   std::string body;
+  Bytes bytes;  // see HttpRequest::expects_file
 };
 
 class HttpClient {

@@ -1,10 +1,18 @@
 #include "platform/packages/asset_loader.h"
 
-#include "platform/assets/asset_formats.h"
+#include <chrono>
+#include <optional>
+
+#include "platform/packages/download_queue.h"
 #include "platform/task/waits.h"
 #include "platform/task/worker.h"
 
 namespace storyshell {
+namespace {
+
+constexpr Duration kStallTimeout = std::chrono::seconds(60);
+
+}  // namespace
 
 Task<std::shared_ptr<Asset>> AssetLoader::Load(std::string location) {
   if (closed_) std::rethrow_exception(closed_);
@@ -47,9 +55,7 @@ Task<> AssetLoader::Serve(std::string location) {
 }
 
 Task<std::shared_ptr<Asset>> AssetLoader::Read(std::string location) {
-  Bytes bytes = co_await source_->Fetch(manifest_.assets.at(location));
-  const DecodedAsset decoded = co_await RunOffThread(
-      [location, bytes = std::move(bytes)]() mutable { return DecodeAsset(location, std::move(bytes)); });
+  const DecodedAsset decoded = co_await Fetch(std::move(location));
 
   std::vector<Task<std::shared_ptr<Asset>>> loads;
   loads.reserve(decoded.links.size());
@@ -59,6 +65,26 @@ Task<std::shared_ptr<Asset>> AssetLoader::Read(std::string location) {
     *decoded.links[i].slot = std::dynamic_pointer_cast<Texture>(textures[i]);
   }
   co_return decoded.asset;
+}
+
+// Each trip to the worker costs a frame, so decoding goes along with the file work.
+Task<DecodedAsset> AssetLoader::Fetch(std::string location) {
+  const PackageFile file = manifest_.assets.at(location);
+  std::optional<DecodedAsset> local = co_await RunOffThread([location, file, source = source_] {
+    std::optional<Bytes> bytes = source->ReadLocal(file);
+    return bytes ? std::optional(DecodeAsset(location, std::move(*bytes))) : std::nullopt;
+  });
+  if (local) co_return std::move(*local);
+
+  Bytes bytes = co_await DownloadQueue::instance().Run([this, file] {
+    if (closed_) std::rethrow_exception(closed_);
+    return source_->Download(file.FileName(),
+                             {.stall_timeout = kStallTimeout, .max_reply_bytes = file.size, .expects_file = true});
+  });
+  co_return co_await RunOffThread([location, file, source = source_, bytes = std::move(bytes)]() mutable {
+    source->Accept(file, bytes);
+    return DecodeAsset(location, std::move(bytes));
+  });
 }
 
 }  // namespace storyshell

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/assets/asset.h"
+#include "platform/assets/asset_formats.h"
 #include "platform/packages/file_source.h"
 #include "platform/packages/manifest.h"
 #include "platform/task/task.h"
@@ -25,7 +26,8 @@ class AssetLoader : public std::enable_shared_from_this<AssetLoader> {
 
   void UnloadUnused();
 
-  // Loads that are under way no longer succeed. They fail with `error` in the next frame, and then this ends.
+  // Loads that are under way no longer succeed, and their queued downloads are not started. They fail with `error` in
+  // the next frame, and then this ends.
   Task<> Close(std::exception_ptr error);
 
  private:
@@ -33,6 +35,8 @@ class AssetLoader : public std::enable_shared_from_this<AssetLoader> {
 
   Task<> Serve(std::string location);
   Task<std::shared_ptr<Asset>> Read(std::string location);
+  // From the first place that has it intact: the shipped files, the cache, the asset host.
+  Task<DecodedAsset> Fetch(std::string location);
 
   Manifest manifest_;
   std::shared_ptr<const FileSource> source_;

@@ -4,10 +4,8 @@
 #include <utility>
 
 #include "platform/engine.h"
-#include "platform/http/http_client.h"
 #include "platform/log/log.h"
 #include "platform/storage/files.h"
-#include "platform/task/worker.h"
 
 namespace storyshell {
 namespace {
@@ -26,47 +24,39 @@ std::optional<Bytes> ReadIfIntact(const Path& folder, const PackageFile& file) {
   }
 }
 
-// A cache that cannot be written costs a download next time, and nothing now.
-void Cache(const Path& folder, const PackageFile& file, ByteView content) {
-  try {
-    std::filesystem::create_directories(folder);
-    ReplaceEntryAtomically(folder / file.FileName(), content, Durability::kSurvivesKill);
-  } catch (const std::system_error& error) {
-    EngineLog::Warning("cannot cache a download: ", error.what());
-  }
-}
-
 }  // namespace
 
-Task<std::string> FileSource::Download(Request request) const {
-  const std::string main = remote->MainAddress(request.file_name);
-  const std::string fallback = remote->FallbackAddress(request.file_name);
+Task<Bytes> FileSource::Download(std::string file_name, HttpRequest request) const {
+  const std::string main = remote->MainAddress(file_name);
+  const std::string fallback = remote->FallbackAddress(file_name);
   const auto get = [&request](const std::string& address) {
-    return Engine::Current().http().Send(
-        {.url = address + request.query, .timeout = request.timeout, .max_reply_bytes = request.max_bytes});
+    HttpRequest addressed = request;
+    addressed.url.insert(0, address);
+    return Engine::Current().http().Send(std::move(addressed));
   };
   HttpResponse response = co_await get(main);
   if (!response.ok() && fallback != main) response = co_await get(fallback);
   if (!response.ok()) throw PackageError(Concat("cannot download ", main, ": ", response.error));
-  co_return std::move(response.body);
+  co_return std::move(response).TakeBytes();
 }
 
-Task<Bytes> FileSource::Fetch(PackageFile file) const {
-  std::optional<Bytes> local = co_await RunOffThread([file, shipped = shipped_folder, cache = cache_folder] {
-    std::optional<Bytes> content = shipped ? ReadIfIntact(*shipped, file) : std::nullopt;
-    if (!content) content = ReadIfIntact(cache, file);
-    return content;
-  });
-  if (local) co_return std::move(*local);
+std::optional<Bytes> FileSource::ReadLocal(const PackageFile& file) const {
+  std::optional<Bytes> content = shipped_folder ? ReadIfIntact(*shipped_folder, file) : std::nullopt;
+  if (!content) content = ReadIfIntact(cache_folder, file);
+  return content;
+}
 
-  std::string body = co_await Download({.file_name = file.FileName(), .max_bytes = file.size});
-  co_return co_await RunOffThread([file, cache = cache_folder, body = std::move(body)] {
-    if (!file.Matches(AsBytes(body))) {
-      throw PackageError(Concat("the download of ", file.FileName(), " does not match the manifest"));
-    }
-    Cache(cache, file, AsBytes(body));
-    return ToBytes(body);
-  });
+void FileSource::Accept(const PackageFile& file, ByteView download) const {
+  if (!file.Matches(download)) {
+    throw PackageError(Concat("the download of ", file.FileName(), " does not match the manifest"));
+  }
+  try {
+    std::filesystem::create_directories(cache_folder);
+    ReplaceEntryAtomically(cache_folder / file.FileName(), download, Durability::kSurvivesKill);
+  } catch (const std::system_error& error) {
+    // A cache that cannot be written costs a download next time, and nothing now.
+    EngineLog::Warning("cannot cache a download: ", error.what());
+  }
 }
 
 }  // namespace storyshell

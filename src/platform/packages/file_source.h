@@ -1,34 +1,29 @@
 #pragma once
 
-#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/bytes.h"
-#include "platform/clock.h"
+#include "platform/http/http_client.h"
 #include "platform/packages/manifest.h"
 #include "platform/packages/remote_addresses.h"
 #include "platform/task/task.h"
 
 namespace storyshell {
 
-// Where one package's files come from. Main thread only; files are read, hashed and written on the worker.
+// Where one package's files come from. It does not change once it is in use.
 struct FileSource : std::enable_shared_from_this<FileSource> {
-  struct Request {
-    std::string file_name;
-    std::string query;  // with its "?"
-    std::optional<Duration> timeout;
-    std::size_t max_bytes = 0;
-  };
+  // The file as the asset host sends it, unchecked. The `url` of `request` is only what follows the file's address.
+  // Fails with PackageError. Main thread only.
+  Task<Bytes> Download(std::string file_name, HttpRequest request) const;
 
-  // The file as the asset host sends it, unchecked. Fails with PackageError.
-  Task<std::string> Download(Request request) const;
-
-  // The bytes that `file` describes, from the first place that has them intact: the shipped files, the cache, the asset
-  // host. Only a download that matches is cached; one that does not fails with PackageError.
-  Task<Bytes> Fetch(PackageFile file) const;
+  // These two read, hash and write, and so belong on the worker.
+  // The bytes that `file` describes, if the shipped files or else the cache have them intact.
+  std::optional<Bytes> ReadLocal(const PackageFile& file) const;
+  // Caches a download of `file`. Throws PackageError instead if it does not match.
+  void Accept(const PackageFile& file, ByteView download) const;
 
   std::optional<std::filesystem::path> shipped_folder;
   std::filesystem::path cache_folder;

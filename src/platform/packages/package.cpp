@@ -57,10 +57,10 @@ Task<PackageOperation> Package::Initialize(PackageSources sources) try {
 }
 
 Task<std::string> Package::RequestVersion(Duration timeout) try {
-  co_return VersionIn(co_await Source()->Download({.file_name = VersionFileName(name_),
-                                                   .query = Concat('?', Engine::Current().time().UnixMilliseconds()),
-                                                   .timeout = timeout,
-                                                   .max_bytes = kMostVersionBytes}));
+  const std::string time_stamp = Concat('?', Engine::Current().time().UnixMilliseconds());
+  const Bytes version_file = co_await Source()->Download(
+      VersionFileName(name_), {.url = time_stamp, .timeout = timeout, .max_reply_bytes = kMostVersionBytes});
+  co_return VersionIn(AsText(version_file));
 } catch (const std::exception& error) {
   EngineLog::Warning("no version of the package \"", name_, "\": ", error.what());
   co_return "";
@@ -68,9 +68,9 @@ Task<std::string> Package::RequestVersion(Duration timeout) try {
 
 Task<PackageOperation> Package::UpdateManifest(std::string version, Duration timeout) try {
   const std::shared_ptr<const FileSource> source = Source();
-  const std::string manifest_file = co_await source->Download(
-      {.file_name = ManifestFileName(name_, version), .timeout = timeout, .max_bytes = kMostManifestBytes});
-  Adopt(manifest_file, version, source);
+  const Bytes manifest_file = co_await source->Download(ManifestFileName(name_, version),
+                                                        {.timeout = timeout, .max_reply_bytes = kMostManifestBytes});
+  Adopt(AsText(manifest_file), version, source);
   co_return {};
 } catch (const std::exception& error) {
   co_return {false, error.what()};

@@ -60,8 +60,8 @@ class Package : public std::enable_shared_from_this<Package> {
   Task<PackageOperation> UpdateManifest(std::string version, Duration timeout);
 
   // Null when there is nothing at `location`. The pointer is the load's handle: the asset is not unloaded while a copy
-  // of it exists. Loads run side by side. Fails when the package has no manifest or is destroyed, and when the asset
-  // cannot be had intact.
+  // of it exists. Loads run side by side, their downloads through the DownloadQueue. Fails when the package has no
+  // manifest or is destroyed, and when the asset cannot be had intact.
   Task<std::shared_ptr<Asset>> Load(std::string location);
 
   bool destroyed() const { return destroyed_; }
