@@ -12,6 +12,7 @@ namespace {
 
 using Parameters = OrderedMap<std::string, std::string>;
 
+// The parameters that the last scene change took with it.
 struct Dropped : EngineService {
   std::optional<Parameters> parameters;
 };

@@ -18,8 +18,8 @@ class SceneObject;
 // A destroyed component gets no more callbacks, but stays in memory until the frame ends and for as long as one of its
 // member coroutines runs: a task that resumes late finds its fields intact, and can ask destroyed().
 //
-// A constructor only sets fields. Listeners, tasks, routines and handles to the component belong in OnCreate, and throw
-// before that.
+// A constructor only sets fields. Listeners, tasks, routines and handles to the component throw there: they
+// belong in OnCreate.
 class Component : public std::enable_shared_from_this<Component> {
  public:
   Component() = default;
