@@ -43,12 +43,14 @@ class SdkUtils {
 
   // Replaces the value at `path`. When there is none, the whole path becomes the name of a top-level member.
   static std::string SetDeepObj(const Json& content, std::string_view path, const Json& value);
-  // The same where `content` is the document itself, or a text that holds it. nullptr is a JSON null.
+  // The same where `content` is the document itself, or a text that holds it. The form with a text, a null pointer
+  // among them, then logs the document; nullptr is a JSON null.
   static std::string SetDeepObjDefault(const Json& content, std::string_view path, const Json& value);
-  static std::string SetDeepObjDefault(const Json& content, std::string_view path,
-                                       const std::convertible_to<std::string_view> auto& value) {
+  template <std::convertible_to<std::string_view> Text>
+    requires(!std::is_null_pointer_v<Text>)
+  static std::string SetDeepObjDefault(const Json& content, std::string_view path, const Text& value) {
     const auto text = ViewOf(value);
-    return text ? Logged(SetDeepObjDefault(content, path, Json(*text))) : SetDeepObjDefault(content, path, Json());
+    return Logged(SetDeepObjDefault(content, path, text ? Json(*text) : Json()));
   }
 
   // Removes a member of an object. This path has a syntax of its own: it is cut at every ".", and an index is a segment

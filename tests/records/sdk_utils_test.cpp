@@ -30,7 +30,9 @@ TEST_F(ContentEdits, OnlyTheTextFormOfSetDefaultLogs) {
   EXPECT_EQ(Compacted(SdkUtils::SetDeepObjDefault(R"({"a":1})", "a", nullptr)), R"({"a":null})");
   const std::string edited = SdkUtils::SetDeepObjDefault(ParseJson(R"({"a":1})"), "a", "2");
   EXPECT_EQ(Compacted(edited), R"({"a":"2"})");
-  EXPECT_THAT(log->infos(), ElementsAre("current:" + edited));
+  const std::string nulled = SdkUtils::SetDeepObjDefault(R"({"a":1})", "a", static_cast<const char*>(nullptr));
+  EXPECT_EQ(Compacted(nulled), R"({"a":null})");
+  EXPECT_THAT(log->infos(), ElementsAre("current:" + edited, "current:" + nulled));
 }
 
 TEST_F(ContentEdits, MalformedPathsAndContentsAreErrors) {

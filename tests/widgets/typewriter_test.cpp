@@ -91,12 +91,16 @@ TEST_F(OneText, AnUnknownSpeedLeavesItIdleWithTheEarlierText) {
   EXPECT_EQ(completions, 1);
 }
 
-TEST_F(OneText, ASpeedThatIsNotFiniteCountsAsZero) {
-  for (const float speed : {INFINITY, NAN}) {
-    Speed::_speedMap["odd"] = speed;
-    writer->Play("abc", count, "odd");
-    EXPECT_THAT(Watch(1s), ElementsAre("0:a", "5:ab", "10:abc"));
-  }
+TEST_F(OneText, ANaNSpeedCountsAsZeroAndAnInfiniteOneWaitsForEver) {
+  Speed::_speedMap["odd"] = NAN;
+  writer->Play("abc", count, "odd");
+  EXPECT_THAT(Watch(1s), ElementsAre("0:a", "5:ab", "10:abc"));
+
+  Speed::_speedMap["odd"] = INFINITY;
+  writer->Play("abc", count, "odd");
+  Advance(24h * 365 * 100, 24h);
+  EXPECT_EQ(Shown(), "a");
+  EXPECT_TRUE(writer->IsPlay());
   Speed::_speedMap.erase("odd");
 }
 

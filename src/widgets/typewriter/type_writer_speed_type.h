@@ -14,7 +14,8 @@ struct TypeWriterSpeedType {
   static constexpr std::string_view Fast = "快";
   static constexpr std::string_view VeryFast = "很快";
 
-  // Seconds per step, by speed name. A story may add its own. Main thread only.
+  // Seconds per step, by speed name: infinity waits for ever, and NaN not at all. A story may add its own. Main
+  // thread only.
   static OrderedMap<std::string, float> _speedMap;
 };
 

@@ -28,7 +28,7 @@ Routine TypewriterText::OnStartWriter(float speed) {
       co_return;
     }
     label().Append(pieces[_typingOffset++]);
-    co_await Delay(Seconds(FiniteOrZero(speed)));
+    co_await Delay(Seconds(speed));
   }
 }
 

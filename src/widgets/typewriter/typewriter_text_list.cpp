@@ -26,7 +26,7 @@ Routine TypewriterTextList::OnStartWriter(float speed) {
   const auto pieces = Pieces();
   for (_typingOffset = 0; _typingOffset < std::ssize(pieces);) {
     label().Append(pieces[_typingOffset++]);
-    co_await Delay(Seconds(FiniteOrZero(speed)));
+    co_await Delay(Seconds(speed));
   }
 }
 
