@@ -47,10 +47,35 @@ std::string SeenListKey() {
 }
 
 // Each seen list as it was last read or written. Overlapping polls bring every notice many times, and this refuses the
-// repeats without the list being parsed for each.
-struct SeenLists : EngineService {
-  std::unordered_map<std::string, std::unordered_set<std::string>> by_key;
+// repeats without the list being parsed for each. The stored text decides: a list that anyone else has changed, or
+// cleared, is read again.
+struct SeenList {
+  std::string text;
+  std::vector<std::string> ids;  // in the order in which they were added
+  std::unordered_set<std::string> known;
+
+  void Forget(const auto& spent) {
+    std::erase_if(ids, [&](const std::string& id) { return spent(id) && known.erase(id) == 1; });
+  }
 };
+
+struct SeenLists : EngineService {
+  std::unordered_map<std::string, SeenList> by_key;
+};
+
+// A list that cannot be read is logged and taken as empty, so that the next notice replaces it.
+SeenList ReadSeenList(const std::string& key, std::string text) {
+  SeenList list{.text = std::move(text)};
+  if (list.text.empty()) return list;
+  try {
+    list.ids = FromJson<std::vector<std::string>>(AsArray(ParseJson(list.text), "the seen-message list"));
+  } catch (const std::exception& error) {
+    Logger::LogError("the seen-message list in the preference ", key, " cannot be read, and is replaced: ",
+                     error.what());
+  }
+  list.known = {list.ids.begin(), list.ids.end()};
+  return list;
+}
 
 // Notes the timestamp, if it is later than all before it.
 bool IsLatest(const std::string& timestamp) {
@@ -145,20 +170,18 @@ void MessageHandler::OnUpdatePage(const std::string& msgId, const std::string& j
 
 bool MessageHandler::GetMsgIds(const std::string& msgId) {
   const std::string key = SeenListKey();
-  auto& known = Engine::Current().Service<SeenLists>().by_key[key];
-  if (known.contains(msgId)) return false;
-  // The first poll after a start brings all old notices again; they cost no read and no write.
+  Preferences& preferences = Engine::Current().preferences();
+  SeenList& seen = Engine::Current().Service<SeenLists>().by_key[key];
+  if (std::string stored = preferences.Get(key); stored != seen.text) seen = ReadSeenList(key, std::move(stored));
+  if (seen.known.contains(msgId)) return false;
+  // The first poll after a start brings all old notices again; they cost no write.
   if (IsSpent(msgId)) return true;
 
-  using List = std::vector<std::string>;
-  Preferences& preferences = Engine::Current().preferences();
-  const std::string stored = preferences.Get(key);
-  List seen = stored.empty() ? List() : FromJson<List>(ParseJson(stored));
-  std::erase_if(seen, IsSpent);
-  known = {seen.begin(), seen.end()};
-  if (!known.insert(msgId).second) return false;
-  seen.push_back(msgId);
-  preferences.Set(key, ToCompact(ToJson(seen)));
+  seen.Forget(IsSpent);
+  seen.ids.push_back(msgId);
+  seen.known.insert(msgId);
+  seen.text = ToCompact(ToJson(seen.ids));
+  preferences.Set(key, seen.text);
   return true;
 }
 

@@ -42,7 +42,8 @@ class MessageHandler : public SingletonMono<MessageHandler> {
 
   static void OnUpdatePlayerProperty(const std::string&, const std::string&, std::int64_t) {}
   static void OnGetAllRoleParam(const std::string&, const std::string&, std::int64_t) {}
-  // Whether the notice with this identity is new. If so, it is noted as seen.
+  // Whether the notice with this identity is new. If so, it is noted as seen. A stored list that cannot be read counts
+  // as empty, with an error line, and is replaced.
   static bool GetMsgIds(const std::string& msgId);
   static Table BuiltInHandlers();
 

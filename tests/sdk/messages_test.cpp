@@ -113,18 +113,38 @@ TEST_F(Messages, AFullPageThatDoesNotMoveTheOffsetForwardIsTheLast) {
   EXPECT_EQ(Records().Get("VOR_MESSAGE_OFFSET")["offset"], "5");
 }
 
-TEST_F(Messages, ASeenOrOldNoticeIsRefusedWithoutReadingTheStoredList) {
+TEST_F(Messages, TheStoredListDecidesWhatWasSeen) {
   const std::string notice = ToText(Notice("a")["msgPreContent"]);
   const std::int64_t now = engine().time().UnixMilliseconds();
-  MessageHandler::OnUpdatePage("id", notice, now);
-  engine().preferences().Set(kSeenKey, "would not parse");
-  for (const std::int64_t send_time : {now, now - 60'000})
-    EXPECT_NO_THROW(MessageHandler::OnUpdatePage("id", notice, send_time));
+  for (int i = 0; i < 2; ++i) MessageHandler::OnUpdatePage("id", notice, now);
   EXPECT_THAT(received, ElementsAre("a"));
+
+  const std::string seen = engine().preferences().Get(kSeenKey);
+  engine().preferences().Set(kSeenKey, "");
+  MessageHandler::OnUpdatePage("id", notice, now);
+  engine().preferences().Set(kSeenKey, seen);
+  MessageHandler::OnUpdatePage("id", notice, now);
+  EXPECT_THAT(received, ElementsAre("a", "a"));
 
   UrlManager::instance().SetToken("https://h/?project_id=13");
   MessageHandler::OnUpdatePage("id", notice, now);
-  EXPECT_THAT(received, ElementsAre("a", "a"));
+  EXPECT_THAT(received, ElementsAre("a", "a", "a"));
+}
+
+TEST_F(Messages, AStoredListThatCannotBeReadIsReplaced) {
+  const std::string notice = ToText(Notice("a")["msgPreContent"]);
+  const std::int64_t now = engine().time().UnixMilliseconds();
+  int handled = 0;
+  for (const char* stored : {"would not parse", R"({"a":1})", R"(["x")", "null"}) {
+    engine().preferences().Set(kSeenKey, stored);
+    log->Clear();
+    MessageHandler::OnUpdatePage("id", notice, now);
+    EXPECT_THAT(received, SizeIs(++handled)) << stored;
+    EXPECT_THAT(log->errors(), ElementsAre(HasSubstr(kSeenKey))) << stored;
+    EXPECT_THAT(ParseJson(engine().preferences().Get(kSeenKey)), SizeIs(1)) << stored;
+    MessageHandler::OnUpdatePage("id", notice, now);
+    EXPECT_THAT(received, SizeIs(handled)) << stored;
+  }
 }
 
 TEST_F(Messages, OldNoticesAreDroppedAndForgotten) {
