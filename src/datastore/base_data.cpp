@@ -2,6 +2,10 @@
 
 #include "datastore/base_data.h"
 
+#include <exception>
+#include <unordered_map>
+#include <vector>
+
 #include "datastore/data_manager.h"
 #include "records/content_path.h"
 #include "sdk/request_checks.h"
@@ -18,6 +22,31 @@ bool IsStale(const BaseData& object, const std::string& key) {
   return version->second != ToInt64(record["dataVersion"]);
 }
 
+using Created = std::shared_ptr<BaseData>;
+
+// The creations in flight, by record key. A call for the same key and class meanwhile waits for the one creation, so
+// that every caller gets the object that is registered, and the server gets one init request.
+struct Creations : EngineService {
+  struct Creation {
+    const std::type_info* type;
+    std::vector<TaskSource<Created>> waiting;
+  };
+  std::unordered_map<std::string, Creation> by_key;
+};
+
+// Ends the creation under `key` and passes its outcome on: the registered object, where it is of the class asked for;
+// else what the creation yields, which is null after a failed first creation and an unregistered object otherwise.
+void Finish(const std::string& key, bool (*includes)(const BaseData*), const Created& created,
+            const std::exception_ptr& error) {
+  auto& creations = Engine::Current().Service<Creations>().by_key;
+  const auto found = creations.find(key);
+  const std::vector<TaskSource<Created>> waiting = std::move(found->second.waiting);
+  creations.erase(found);
+  Created registered = DataManager::instance().GetBaseData(key);
+  if (!includes(registered.get())) registered = created;
+  for (const TaskSource<Created>& waiter : waiting) error ? waiter.Reject(error) : waiter.Resolve(registered);
+}
+
 }  // namespace
 
 Task<std::shared_ptr<BaseData>> BaseData::Obtain(Subclass subclass, Road road, std::string id, JsonRef content) {
@@ -29,6 +58,28 @@ Task<std::shared_ptr<BaseData>> BaseData::Obtain(Subclass subclass, Road road, s
   if (!subclass.includes(known.get())) known = nullptr;
   if (known && (road != Road::kUnlessStale || !IsStale(*known, record_key))) co_return known;
 
+  auto& creations = Engine::Current().Service<Creations>().by_key;
+  const auto [creation, first] = creations.try_emplace(record_key, Creations::Creation{subclass.type, {}});
+  if (!first && creation->second.type == subclass.type) {
+    co_return co_await creation->second.waiting.emplace_back().task();
+  }
+  const bool replaces_stale = known != nullptr;
+  if (!first) co_return co_await Create(subclass, road, record_key, std::move(content), replaces_stale);
+
+  Created created;
+  std::exception_ptr error;
+  try {
+    created = co_await Create(subclass, road, record_key, std::move(content), replaces_stale);
+  } catch (...) {
+    error = std::current_exception();
+  }
+  Finish(record_key, subclass.includes, created, error);
+  if (error) std::rethrow_exception(error);
+  co_return created;
+}
+
+Task<std::shared_ptr<BaseData>> BaseData::Create(Subclass subclass, Road road, std::string record_key,
+                                                 JsonRef content, bool replaces_stale) {
   std::shared_ptr<BaseData> object = subclass.create();
   if (road == Road::kFromData) object->onChange(JsonRef::Object({{"bizContent", ToText(content)}}));
   object->key = record_key;
@@ -36,7 +87,7 @@ Task<std::shared_ptr<BaseData>> BaseData::Obtain(Subclass subclass, Road road, s
 
   const auto init = road == Road::kOverHttp ? &DataManager::InitDataHttp : &DataManager::InitData;
   const NullableText record = co_await (DataManager::instance().*init)(record_key, content);
-  if (!record) co_return known ? object : nullptr;
+  if (!record) co_return replaces_stale ? object : nullptr;
 
   object->isInited = true;
   object->onChange(JsonRef(ParseJsonObject(*record)));

@@ -57,6 +57,33 @@ struct Start {
   STORYSHELL_JSON_FIELDS(n)
 };
 
+TEST_F(DataObjects, CallsWhileTheRecordIsCreatedShareTheOneObject) {
+  using Factory = std::function<Task<std::shared_ptr<OpenData>>(std::string id)>;
+  const Factory plain = [](std::string id) { return BaseData::GetBaseDataByKey<OpenData>(std::move(id)); };
+  const Factory http = [](std::string id) { return BaseData::GetBaseDataByKeyHttp<OpenData>(std::move(id)); };
+  const Factory from_data = [](std::string id) { return BaseData::GetBaseDataByKey<OpenData>(std::move(id), Start()); };
+  int id = 0;
+  for (const auto& [first, second] : {std::pair{plain, plain}, {http, plain}, {from_data, http}}) {
+    const std::string key = "R" + std::to_string(++id);
+    sent.clear();
+    mishaps = {{.delay = 1s}};
+    Task<std::shared_ptr<OpenData>> a = first(std::to_string(id));
+    Task<std::shared_ptr<OpenData>> b = second(std::to_string(id));
+    const auto object = Await(std::move(a));
+    EXPECT_EQ(Await(std::move(b)), object) << key;
+    EXPECT_EQ(Store().GetBaseData(key), object) << key;
+    EXPECT_THAT(sent, SizeIs(1)) << key;
+  }
+
+  sent.clear();
+  mishaps.assign(3, {kRefuse, "", 1s});
+  Task<std::shared_ptr<OpenData>> a = plain("9");
+  Task<std::shared_ptr<OpenData>> b = plain("9");
+  EXPECT_EQ(Await(std::move(a)), nullptr);
+  EXPECT_EQ(Await(std::move(b)), nullptr);
+  EXPECT_THAT(sent, SizeIs(3));
+}
+
 TEST_F(DataObjects, MayStartFromGivenData) {
   const auto data = Await(BaseData::GetBaseDataByKey<OpenData>("1", Start()));
   EXPECT_THAT(data->contents, ElementsAre(R"({"n":4})", R"({"n":4})"));
