@@ -78,8 +78,8 @@ Task<std::shared_ptr<BaseData>> BaseData::Obtain(Subclass subclass, Road road, s
   co_return created;
 }
 
-Task<std::shared_ptr<BaseData>> BaseData::Create(Subclass subclass, Road road, std::string record_key,
-                                                 JsonRef content, bool replaces_stale) {
+Task<std::shared_ptr<BaseData>> BaseData::Create(Subclass subclass, Road road, std::string record_key, JsonRef content,
+                                                 bool replaces_stale) {
   std::shared_ptr<BaseData> object = subclass.create();
   if (road == Road::kFromData) object->onChange(JsonRef::Object({{"bizContent", ToText(content)}}));
   object->key = record_key;

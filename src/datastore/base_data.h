@@ -187,6 +187,8 @@ class BaseData : public RecordObserver, public std::enable_shared_from_this<Base
 
   // {"bizFields", "sKey"} and then `more`.
   JsonRef Request(Json::initializer_list_t more = {}) const;
+  // The same for an edit by path, which throws if the key holds a dot.
+  JsonRef PathEdit(Json::initializer_list_t more) const;
   JsonRef Select(std::string_view property) const;
 };
 

@@ -14,6 +14,16 @@ constexpr int kTries = 3;
 
 DataManager& Store() { return DataManager::instance(); }
 
+// A path names its record by what stands before its first dot, so no path names a record whose key holds one: the
+// edit would land in another record.
+const std::string& PathsReach(const std::string& record_key) {
+  if (record_key.find('.') != std::string::npos) {
+    throw std::invalid_argument(
+        Concat("Error: the record key \"", record_key, "\" holds a \".\", so a path cannot name it; edit it whole."));
+  }
+  return record_key;
+}
+
 // The path without its record key; a path without a dot has none.
 std::string ContentKey(std::string_view property) { return std::string(property.substr(property.find('.') + 1)); }
 
@@ -28,52 +38,59 @@ JsonRef ListRequest(const std::vector<Param::FreshParamVo>& list) {
 
 }  // namespace
 
+JsonRef BaseData::PathEdit(Json::initializer_list_t more) const {
+  PathsReach(key);
+  return Request(more);
+}
+
 Task<NullableText> BaseData::SetProperty(std::string_view property, JsonRef value) {
-  return Store().SetGlobalObjectValue(Request({{"key", property}, {"bizContentValue", value.ValueOrNull()}}), kTries);
+  return Store().SetGlobalObjectValue(PathEdit({{"key", property}, {"bizContentValue", value.ValueOrNull()}}), kTries);
 }
 
 Task<NullableText> BaseData::SetPropertyValue(std::string property, Json value) {
-  return Store().SetGlobalValue(Request({{"key", std::move(property)}, {"bizContentValue", std::move(value)}}), kTries);
+  return Store().SetGlobalValue(PathEdit({{"key", std::move(property)}, {"bizContentValue", std::move(value)}}),
+                                kTries);
 }
 
 Task<NullableText> BaseData::RemoveProperty(std::string property) {
-  return Store().DeleteGlobalValue(Request({{"key", std::move(property)}}));
+  return Store().DeleteGlobalValue(PathEdit({{"key", std::move(property)}}));
 }
 
 Task<NullableText> BaseData::ArrayPush(std::string property, JsonRef value) {
-  return Store().AddArrayGlobalData(Request({{"key", std::move(property)}, {"bizContentValue", value.ValueOrNull()}}),
+  return Store().AddArrayGlobalData(PathEdit({{"key", std::move(property)}, {"bizContentValue", value.ValueOrNull()}}),
                                     SdkUtils::kAppend);
 }
 
 Task<NullableText> BaseData::ArrayUnshift(std::string property, JsonRef value) {
-  return Store().AddArrayGlobalData(Request({{"key", std::move(property)}, {"bizContentValue", value.ValueOrNull()}}),
+  return Store().AddArrayGlobalData(PathEdit({{"key", std::move(property)}, {"bizContentValue", value.ValueOrNull()}}),
                                     0);
 }
 
 Task<NullableText> BaseData::ArrayRemove(std::string property, std::int32_t index) {
-  return Store().RemoveArrayGlobalData(Request({{"key", std::move(property)}}), index);
+  return Store().RemoveArrayGlobalData(PathEdit({{"key", std::move(property)}}), index);
 }
 
 Task<NullableText> BaseData::ArrayRemoveMatching(std::string property, ElementMatch match) {
-  return Store().RemoveMatchingGlobalData(Request({{"key", std::move(property)}}), std::move(match));
+  return Store().RemoveMatchingGlobalData(PathEdit({{"key", std::move(property)}}), std::move(match));
 }
 
 Task<NullableText> BaseData::SetProperty(std::string_view property, NullableText value) {
-  return UpdateOnServer(key, "stringParamList", Param::FreshSdkStringParamPo{ContentKey(property), std::move(value)});
+  return UpdateOnServer(PathsReach(key), "stringParamList",
+                        Param::FreshSdkStringParamPo{ContentKey(property), std::move(value)});
 }
 
 Task<NullableText> BaseData::SetProperty(std::string_view property, std::int32_t value) {
-  return UpdateOnServer(key, "setIntegerParamList",
+  return UpdateOnServer(PathsReach(key), "setIntegerParamList",
                         Param::FreshSdkStringParamPo{ContentKey(property), std::to_string(value)});
 }
 
 Task<NullableText> BaseData::incProperty(std::string_view property, std::int32_t value, std::int32_t maxLimit) {
-  return UpdateOnServer(key, "longParamList",
+  return UpdateOnServer(PathsReach(key), "longParamList",
                         Param::FreshSdkLongParamPo{ContentKey(property), value, Param::kAdd, maxLimit});
 }
 
 Task<NullableText> BaseData::subProperty(std::string_view property, std::int32_t value, std::int32_t minLimit) {
-  return UpdateOnServer(key, "longParamList",
+  return UpdateOnServer(PathsReach(key), "longParamList",
                         Param::FreshSdkLongParamPo{ContentKey(property), value, Param::kSubtract, minLimit});
 }
 
@@ -84,10 +101,13 @@ Task<NullableText> BaseData::SetMulPropertyWithCondition(JsonRef json) {
 Task<NullableText> BaseData::SetMulProperty(JsonRef json) { return SetProperty(std::move(json), kTries); }
 
 Task<NullableText> BaseData::SetProperty(JsonRef json, int maxRetries) {
+  PathsReach(key);
   return Store().BatchSetGlobalValue(std::move(json), maxRetries);
 }
 
 Task<NullableText> BaseData::SetProperty(JsonRef json, std::string record_key, int maxRetries) {
+  PathsReach(key);
+  PathsReach(record_key);
   const JsonRef prefixed = JsonRef::Object();
   for (const auto& [path, value] : AsObject(*json, "the batch").items())
     prefixed[Concat(record_key, '.', path)] = value;

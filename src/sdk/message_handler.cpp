@@ -70,8 +70,8 @@ SeenList ReadSeenList(const std::string& key, std::string text) {
   try {
     list.ids = FromJson<std::vector<std::string>>(AsArray(ParseJson(list.text), "the seen-message list"));
   } catch (const std::exception& error) {
-    Logger::LogError("the seen-message list in the preference ", key, " cannot be read, and is replaced: ",
-                     error.what());
+    Logger::LogError("the seen-message list in the preference ", key,
+                     " cannot be read, and is replaced: ", error.what());
   }
   list.known = {list.ids.begin(), list.ids.end()};
   return list;

@@ -147,6 +147,35 @@ TEST_F(DataObjects, EditByPath) {
   EXPECT_EQ(data->contents.back(), OnServer("R1"));
 }
 
+TEST_F(DataObjects, OneWhoseKeyHoldsADotRefusesPathEditsButReads) {
+  const auto data = Await(BaseData::GetBaseDataByKey<OpenData>("1.5"));
+  Records().Add("R1", MakeRecord(ParseJson(kDefault), 1));
+  const std::vector<std::function<Task<NullableText>()>> edits = {
+      [&] { return data->SetPropertyValue("R1.5.n", 7); },
+      [&] { return data->SetProperty("R1.5.n", Parsed("[7]")); },
+      [&] { return data->RemoveProperty("R1.5.n"); },
+      [&] { return data->ArrayPush("R1.5.list", Parsed("7")); },
+      [&] { return data->ArrayUnshift("R1.5.list", Parsed("7")); },
+      [&] { return data->ArrayRemove("R1.5.list", 0); },
+      [&] { return data->ArrayRemoveMatching("R1.5.list", [](const Json&) { return true; }); },
+      [&] { return data->SetMulProperty(Parsed(R"({"R1.5.n":7})")); },
+      [&] { return data->SetProperty(Parsed(R"({"R1.5.n":7})"), 3); },
+      [&] { return data->SetProperty(Parsed(R"({"n":7})"), data->key, 3); },
+      [&] { return data->SetProperty("R1.5.n", "7"); },
+      [&] { return data->SetProperty("R1.5.n", 7); },
+      [&] { return data->incProperty("R1.5.n", 7, 99); },
+      [&] { return data->subProperty("R1.5.n", 7, 0); },
+  };
+  sent.clear();
+  for (std::size_t i = 0; i < edits.size(); ++i) {
+    EXPECT_THAT(ErrorOf([&] { Await(edits[i]()); }), HasSubstr(R"("R1.5")")) << i;
+  }
+  EXPECT_THAT(sent, IsEmpty());
+  EXPECT_EQ(InCache("R1"), R"({"n":0,"list":[]})");
+  EXPECT_EQ(ParseJson(*data->GetStrProperty("bizContent")), ParseJson(kDefault));
+  EXPECT_TRUE(Await(data->refresh()));
+}
+
 TEST_F(DataObjects, AskTheServerToUpdateTheirOwnRecord) {
   const auto data = Get();
   const auto list_of = [&](Task<NullableText> update) {

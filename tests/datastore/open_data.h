@@ -15,7 +15,8 @@ class OpenData : public BaseData {
   }
   void onError() override { ++errors; }
 
-  using BaseData::ArrayPush, BaseData::ArrayRemove, BaseData::ArrayUnshift, BaseData::RemoveProperty;
+  using BaseData::ArrayPush, BaseData::ArrayRemove, BaseData::ArrayRemoveMatching, BaseData::ArrayUnshift;
+  using BaseData::RemoveProperty;
   using BaseData::BatchGetGlobalParam, BaseData::BatchInitGlobalDataAsync, BaseData::BatchUpdateGlobalParamAsync;
   using BaseData::DeductGoldCoinAsync, BaseData::GetGoldCoinAsync;
   using BaseData::GetArrayProperty, BaseData::GetIntProperty, BaseData::GetProperty, BaseData::GetStrProperty;
