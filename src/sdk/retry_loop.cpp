@@ -42,6 +42,8 @@ Send OverHttp(const Endpoint& endpoint) {
 }
 
 Task<JsonRef> Retry(RetryPlan plan, JsonRef request) {
+  // Nothing is sent, and so nothing can answer.
+  if (plan.tries <= 0 && plan.on_last_silence) plan.on_last_silence();
   for (int tried = 0; tried < plan.tries; ++tried) {
     const bool last_try = tried == plan.tries - 1;
     const Reply text = co_await plan.send(request);

@@ -36,6 +36,7 @@ struct RetryPlan {
 
   // After an "errorCode" other than 0. May change the request for the next try.
   std::function<Next(const Json& reply, bool last_try)> on_refusal;
+  // After no reply to the last try, and at once when there is no try.
   std::function<void()> on_last_silence;
 };
 

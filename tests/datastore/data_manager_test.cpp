@@ -101,6 +101,15 @@ TEST_P(DataStore, ABatchIsOneWriteAndYieldsItsTextOnlyWhenConfirmed) {
   EXPECT_EQ(batch(), std::nullopt);
 }
 
+TEST_P(DataStore, AWriteWithNoTryIsAnErrorAtOnce) {
+  for (const int tries : {0, -1}) {
+    EXPECT_TRUE(Await(Store().SetGlobalValue(At("R.n"), tries))) << tries;
+    EXPECT_EQ(Await(Store().BatchSetGlobalValue(Parsed(R"({"R.n":7})"), tries)), std::nullopt) << tries;
+  }
+  EXPECT_EQ(observer->errors, 4);
+  EXPECT_THAT(sent, SizeIs(1));
+}
+
 TEST_P(DataStore, ABatchMustNameExactlyOneRecord) {
   for (const char* batch : {R"({"R.n":7,"Other.n":8})", "{}"}) {
     EXPECT_EQ(Await(Store().BatchSetGlobalValueNew(Parsed(batch), 3)), std::nullopt);
