@@ -16,18 +16,18 @@ DataManager& Store() { return DataManager::instance(); }
 
 // A path names its record by what stands before its first dot, so no path names a record whose key holds one: the
 // edit would land in another record.
-const std::string& PathsReach(const std::string& record_key) {
+void RequirePathsReach(const std::string& record_key) {
   if (record_key.find('.') != std::string::npos) {
     throw std::invalid_argument(
         Concat("Error: the record key \"", record_key, "\" holds a \".\", so a path cannot name it; edit it whole."));
   }
-  return record_key;
 }
 
 // The path without its record key; a path without a dot has none.
 std::string ContentKey(std::string_view property) { return std::string(property.substr(property.find('.') + 1)); }
 
 Task<NullableText> UpdateOnServer(const std::string& record_key, const char* list, const auto& item) {
+  RequirePathsReach(record_key);
   return Store().BatchSetGlobalValueWithCondition(
       JsonRef::Object({{list, Json::array({ToJson(item)})}, {"bizFields", record_key}}));
 }
@@ -39,7 +39,7 @@ JsonRef ListRequest(const std::vector<Param::FreshParamVo>& list) {
 }  // namespace
 
 JsonRef BaseData::PathEdit(Json::initializer_list_t more) const {
-  PathsReach(key);
+  RequirePathsReach(key);
   return Request(more);
 }
 
@@ -75,22 +75,21 @@ Task<NullableText> BaseData::ArrayRemoveMatching(std::string property, ElementMa
 }
 
 Task<NullableText> BaseData::SetProperty(std::string_view property, NullableText value) {
-  return UpdateOnServer(PathsReach(key), "stringParamList",
-                        Param::FreshSdkStringParamPo{ContentKey(property), std::move(value)});
+  return UpdateOnServer(key, "stringParamList", Param::FreshSdkStringParamPo{ContentKey(property), std::move(value)});
 }
 
 Task<NullableText> BaseData::SetProperty(std::string_view property, std::int32_t value) {
-  return UpdateOnServer(PathsReach(key), "setIntegerParamList",
+  return UpdateOnServer(key, "setIntegerParamList",
                         Param::FreshSdkStringParamPo{ContentKey(property), std::to_string(value)});
 }
 
 Task<NullableText> BaseData::incProperty(std::string_view property, std::int32_t value, std::int32_t maxLimit) {
-  return UpdateOnServer(PathsReach(key), "longParamList",
+  return UpdateOnServer(key, "longParamList",
                         Param::FreshSdkLongParamPo{ContentKey(property), value, Param::kAdd, maxLimit});
 }
 
 Task<NullableText> BaseData::subProperty(std::string_view property, std::int32_t value, std::int32_t minLimit) {
-  return UpdateOnServer(PathsReach(key), "longParamList",
+  return UpdateOnServer(key, "longParamList",
                         Param::FreshSdkLongParamPo{ContentKey(property), value, Param::kSubtract, minLimit});
 }
 
@@ -101,13 +100,13 @@ Task<NullableText> BaseData::SetMulPropertyWithCondition(JsonRef json) {
 Task<NullableText> BaseData::SetMulProperty(JsonRef json) { return SetProperty(std::move(json), kTries); }
 
 Task<NullableText> BaseData::SetProperty(JsonRef json, int maxRetries) {
-  PathsReach(key);
+  RequirePathsReach(key);
   return Store().BatchSetGlobalValue(std::move(json), maxRetries);
 }
 
 Task<NullableText> BaseData::SetProperty(JsonRef json, std::string record_key, int maxRetries) {
-  PathsReach(key);
-  PathsReach(record_key);
+  RequirePathsReach(key);
+  RequirePathsReach(record_key);
   const JsonRef prefixed = JsonRef::Object();
   for (const auto& [path, value] : AsObject(*json, "the batch").items())
     prefixed[Concat(record_key, '.', path)] = value;

@@ -16,11 +16,11 @@ class OpenData : public BaseData {
   void onError() override { ++errors; }
 
   using BaseData::ArrayPush, BaseData::ArrayRemove, BaseData::ArrayRemoveMatching, BaseData::ArrayUnshift;
-  using BaseData::RemoveProperty;
   using BaseData::BatchGetGlobalParam, BaseData::BatchInitGlobalDataAsync, BaseData::BatchUpdateGlobalParamAsync;
   using BaseData::DeductGoldCoinAsync, BaseData::GetGoldCoinAsync;
   using BaseData::GetArrayProperty, BaseData::GetIntProperty, BaseData::GetProperty, BaseData::GetStrProperty;
   using BaseData::incProperty, BaseData::subProperty;
+  using BaseData::RemoveProperty;
   using BaseData::SetMulProperty, BaseData::SetProperty, BaseData::SetPropertyValue;
 
   std::vector<std::string> contents;  // of each change
