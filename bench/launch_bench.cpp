@@ -4,9 +4,12 @@
 #include "bench/figure.h"
 #include "bench/measure.h"
 #include "bootstrap/js_to_u3d_const.h"
+#include "bootstrap/load_dll.h"
 #include "bootstrap/resource_manager.h"
 #include "demo/backend/backend.h"
 #include "demo/host_process.h"
+#include "platform/host_bridge.h"
+#include "platform/http/http_client.h"
 #include "platform/storage/files.h"
 #include "platform/task/worker.h"
 #include "platform/text/concat.h"
@@ -91,20 +94,70 @@ const Figure kHostMemory("host_rss_mib", 40, [] {
   return ResidentMiB(host.pid());
 });
 
-// The worker is given the time to finish before each frame.
-const Figure kLocalAsset("local_asset_frames", 1, [] {
-  Rig rig;
-  InstallDefaultPackage(rig, {{"line.txt", "text"}});
-  auto load = ResourceManager::instance().LoadAsset<TextAsset>("line.txt");
+// The frames until `done`, when the worker is given the time to finish before each.
+double FramesUntil(Rig& rig, const std::function<bool()>& done) {
   double frames = 0;
-  for (; !load.done(); ++frames) {
+  for (; !done(); ++frames) {
     const auto idle = std::make_shared<std::promise<void>>();
     rig.engine().Service<Worker>().Run([idle] { idle->set_value(); });
     idle->get_future().wait();
     rig.Frame();
   }
+  return frames;
+}
+
+const Figure kLocalAsset("local_asset_frames", 1, [] {
+  Rig rig;
+  InstallDefaultPackage(rig, {{"line.txt", "text"}});
+  auto load = ResourceManager::instance().LoadAsset<TextAsset>("line.txt");
+  const double frames = FramesUntil(rig, [&load] { return load.done(); });
   if (!load.Take()) throw std::logic_error("the asset was not loaded");
   return frames;
+});
+
+// Serves one folder, and names build 1. A reply reaches the main thread in the next frame; a fetch arrives where it
+// was asked for, at once.
+class InstantServices : public HttpClient {
+ public:
+  explicit InstantServices(std::filesystem::path folder) : folder_(std::move(folder)) {}
+
+  Task<HttpResponse> Send(HttpRequest request) override {
+    const TaskSource<HttpResponse> source;
+    Task<HttpResponse> reply = source.task();
+    Engine::Current().main_thread().Post([source, response = Answer(request)] { source.Resolve(response); });
+    return reply;
+  }
+  void Fetch(HttpRequest request, std::function<void(HttpResponse)> arrived) override { arrived(Answer(request)); }
+
+ private:
+  HttpResponse Answer(const HttpRequest& request) const {
+    if (request.method == HttpRequest::Method::kPost) return {.body = R"({"response":{"dataVersion":1}})"};
+    const std::string name = std::filesystem::path(Split(request.url, '?')[0]).filename();
+    return {.bytes = ReadFile(folder_ / name)};
+  }
+
+  std::filesystem::path folder_;
+};
+
+struct HostInbox : HostBridge {
+  void Call(std::string_view /*class_name*/, std::string_view /*method*/, std::string_view text) override {
+    loaded = loaded || text.find(JSToU3DConst::GameLoadFinished) != std::string_view::npos;
+  }
+  bool loaded = false;
+};
+
+const Figure kColdLaunch("cold_launch_frames", 6, [] {
+  const TempFolder served;
+  const auto host = std::make_shared<HostInbox>();
+  Rig rig({.settings = {.version_host_prod = "version.example", .asset_host = "assets.example"},
+           .host = host,
+           .http = std::make_shared<InstantServices>(served.path())});
+  Publish({{kModuleListName, Concat(R"([")", kCodeModuleName, R"("])")},
+           {kCodeModuleName, std::string(AsText(ReadFile(INSTANT_STORY)))}},
+          kDefaultPackageName, "1", served.path(), rig.package_key);
+  LoadDll::AddToScene(rig.scene());
+  rig.scene().DeliverHostMessage(LoadDll::kObjectName, "StartGame", R"({"isFirstPlay":true,"url":"https://h/?a=1"})");
+  return FramesUntil(rig, [&host] { return host->loaded; });
 });
 
 const Figure kDownloadPeak("download_peak_ratio", 1.25, [] {

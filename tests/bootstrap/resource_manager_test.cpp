@@ -108,6 +108,7 @@ TEST_F(Resources, DownloadsTakeTurnsInOrderHoldUpNothingElseAndEndWithTheirPacka
   services->Fail(FileNameOf("0"));
   for (const std::size_t next : {kAtOnce, kAtOnce + 1}) {
     services->ReleaseFirst();
+    Frame();  // this client starts a download from the main thread
     EXPECT_THAT(services->requests.back().url, EndsWith(FileNameOf(Concat(next))));
   }
   Await(resources().UpdateUiPackage(kHost));

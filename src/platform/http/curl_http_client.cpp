@@ -251,20 +251,32 @@ class CurlHttpClient final : public HttpClient {
   }
 
   Task<HttpResponse> Send(HttpRequest request) override {
+    TaskSource<HttpResponse> source;
+    Task<HttpResponse> task = source.task();
+    // The source is only ever moved on the network thread, so the main thread destroys it.
+    Fetch(std::move(request), [&main_thread = main_thread_, source = std::move(source)](HttpResponse response) mutable {
+      main_thread.Post([source = std::move(source), response = std::move(response)]() mutable {
+        source.Resolve(std::move(response));
+      });
+    });
+    return task;
+  }
+
+  void Fetch(HttpRequest request, std::function<void(HttpResponse)> arrived) override {
     std::unique_lock lock(mutex_);
-    Task<HttpResponse> task = waiting_.emplace_back(std::move(request), common_).source.task();
+    waiting_.emplace_back(std::move(request), common_, std::move(arrived));
     lock.unlock();
     curl_multi_wakeup(multi_.get());
-    return task;
   }
 
  private:
   struct Job {
-    Job(HttpRequest request, Common& common) : transfer(std::move(request), common) {}
+    Job(HttpRequest request, Common& common, std::function<void(HttpResponse)> arrived)
+        : transfer(std::move(request), common), arrived(std::move(arrived)) {}
     CURL* handle() const { return transfer.handle(); }
 
     Transfer transfer;
-    TaskSource<HttpResponse> source;  // only ever moved on the network thread, so the main thread destroys the task
+    std::function<void(HttpResponse)> arrived;
   };
   using Jobs = std::list<Job>;
 
@@ -316,10 +328,9 @@ class CurlHttpClient final : public HttpClient {
   }
 
   void Finish(Jobs::iterator job, HttpResponse response) {
-    main_thread_.Post([source = std::move(job->source), response = std::move(response)]() mutable {
-      source.Resolve(std::move(response));
-    });
+    const std::function<void(HttpResponse)> arrived = std::move(job->arrived);
     running_.erase(job);
+    arrived(std::move(response));
   }
 
   MainThreadQueue& main_thread_;

@@ -5,6 +5,7 @@
 
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/text/concat.h"
 
@@ -26,8 +27,11 @@ std::shared_ptr<X509_STORE> ReadAuthorities(const std::filesystem::path& ca_file
 
 }  // namespace
 
+TrustStore::TrustStore(std::filesystem::path ca_file)
+    : ca_file_(std::move(ca_file)), reading_(std::async(std::launch::async, ReadAuthorities, ca_file_)) {}
+
 void TrustStore::Secure(SSL_CTX* context) {
-  if (!authorities_) authorities_ = ReadAuthorities(ca_file_);
+  if (!authorities_) authorities_ = reading_.valid() ? reading_.get() : ReadAuthorities(ca_file_);
   SSL_CTX_set1_verify_cert_store(context, authorities_.get());
   SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
   SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);

@@ -1,8 +1,10 @@
 #include "platform/packages/asset_loader.h"
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
+#include "platform/http/http_client.h"
 #include "platform/packages/download_queue.h"
 #include "platform/task/waits.h"
 #include "platform/task/worker.h"
@@ -11,6 +13,71 @@ namespace storyshell {
 namespace {
 
 constexpr Duration kStallTimeout = std::chrono::seconds(60);
+
+// One asset on its way to the main thread. It travels by moves, so that the main thread is the one to destroy it.
+struct Fetching {
+  std::string location;
+  PackageFile file;
+  std::shared_ptr<const FileSource> source;
+  std::shared_ptr<const std::atomic<bool>> closing;
+  std::shared_ptr<DownloadQueue> queue;
+  HttpClient& http;
+  MainThreadQueue& main_thread;
+  TaskSource<DecodedAsset> result;
+};
+using Job = std::shared_ptr<Fetching>;
+
+// Hands the main thread the asset that `make` returns, or its error.
+void Deliver(Job job, const std::function<DecodedAsset()>& make) {
+  std::optional<DecodedAsset> asset;
+  std::exception_ptr error;
+  try {
+    asset.emplace(make());
+  } catch (...) {
+    error = std::current_exception();
+  }
+  MainThreadQueue& main_thread = job->main_thread;
+  main_thread.Post([job = std::move(job), asset = std::move(asset), error]() mutable {
+    asset ? job->result.Resolve(std::move(*asset)) : job->result.Reject(error);
+  });
+}
+
+// Where the download arrives: its digest is checked before anything uses it, and then it is cached and decoded there.
+void Download(Job job) {
+  const Fetching& fetching = *job;
+  if (*fetching.closing) {
+    fetching.queue->Done();
+    return Deliver(std::move(job), []() -> DecodedAsset { throw PackageError("the download was called off"); });
+  }
+  fetching.source->Fetch(fetching.http, fetching.file.FileName(),
+                         {.stall_timeout = kStallTimeout, .max_reply_bytes = fetching.file.size, .expects_file = true},
+                         [job = std::move(job)](Bytes bytes, const std::exception_ptr& error) mutable {
+                           job->queue->Done();
+                           const Fetching& fetched = *job;
+                           Deliver(std::move(job), [&fetched, &bytes, &error] {
+                             if (error) std::rethrow_exception(error);
+                             fetched.source->Accept(fetched.file, bytes);
+                             return DecodeAsset(fetched.location, std::move(bytes));
+                           });
+                         });
+}
+
+// On the worker.
+void ReadLocalOrDownload(Job job) {
+  std::optional<Bytes> bytes;
+  try {
+    bytes = job->source->ReadLocal(job->file);
+  } catch (...) {
+    const std::exception_ptr error = std::current_exception();
+    return Deliver(std::move(job), [&error]() -> DecodedAsset { std::rethrow_exception(error); });
+  }
+  if (bytes) {
+    const Fetching& fetched = *job;
+    return Deliver(std::move(job), [&fetched, &bytes] { return DecodeAsset(fetched.location, std::move(*bytes)); });
+  }
+  const std::shared_ptr<DownloadQueue> queue = job->queue;
+  queue->Run([job = std::move(job)]() mutable { Download(std::move(job)); });
+}
 
 }  // namespace
 
@@ -33,6 +100,7 @@ void AssetLoader::UnloadUnused() {
 
 Task<> AssetLoader::Close(std::exception_ptr error) {
   closed_ = error;
+  *closing_ = true;
   loaded_.clear();
   co_await Delay(Duration::zero());
   for (const auto& [location, waiters] : std::exchange(waiting_, {})) {
@@ -67,24 +135,18 @@ Task<std::shared_ptr<Asset>> AssetLoader::Read(std::string location) {
   co_return decoded.asset;
 }
 
-// Each trip to the worker costs a frame, so decoding goes along with the file work.
 Task<DecodedAsset> AssetLoader::Fetch(std::string location) {
-  const PackageFile file = manifest_.assets.at(location);
-  std::optional<DecodedAsset> local = co_await RunOffThread([location, file, source = source_] {
-    std::optional<Bytes> bytes = source->ReadLocal(file);
-    return bytes ? std::optional(DecodeAsset(location, std::move(*bytes))) : std::nullopt;
-  });
-  if (local) co_return std::move(*local);
-
-  Bytes bytes = co_await DownloadQueue::instance().Run([this, file] {
-    if (closed_) std::rethrow_exception(closed_);
-    return source_->Download(file.FileName(),
-                             {.stall_timeout = kStallTimeout, .max_reply_bytes = file.size, .expects_file = true});
-  });
-  co_return co_await RunOffThread([location, file, source = source_, bytes = std::move(bytes)]() mutable {
-    source->Accept(file, bytes);
-    return DecodeAsset(location, std::move(bytes));
-  });
+  Engine& engine = Engine::Current();
+  auto job = std::make_shared<Fetching>(Fetching{.location = location,
+                                                 .file = manifest_.assets.at(location),
+                                                 .source = source_,
+                                                 .closing = closing_,
+                                                 .queue = DownloadQueue::instance(),
+                                                 .http = engine.http(),
+                                                 .main_thread = engine.main_thread()});
+  Task<DecodedAsset> fetched = job->result.task();
+  engine.Service<Worker>().Run([job = std::move(job)]() mutable { ReadLocalOrDownload(std::move(job)); });
+  co_return co_await fetched;
 }
 
 }  // namespace storyshell

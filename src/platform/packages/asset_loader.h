@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
@@ -35,7 +36,8 @@ class AssetLoader : public std::enable_shared_from_this<AssetLoader> {
 
   Task<> Serve(std::string location);
   Task<std::shared_ptr<Asset>> Read(std::string location);
-  // From the first place that has it intact: the shipped files, the cache, the asset host.
+  // From the first place that has it intact: the shipped files, the cache, the asset host. Off the main thread, which
+  // it reaches once, ready to use.
   Task<DecodedAsset> Fetch(std::string location);
 
   Manifest manifest_;
@@ -43,6 +45,8 @@ class AssetLoader : public std::enable_shared_from_this<AssetLoader> {
   std::map<std::string, std::shared_ptr<Asset>> loaded_;
   std::map<std::string, Waiters> waiting_;
   std::exception_ptr closed_;
+  // Read by the downloads when their turn comes.
+  const std::shared_ptr<std::atomic<bool>> closing_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 }  // namespace storyshell

@@ -24,6 +24,10 @@ std::optional<Bytes> ReadIfIntact(const Path& folder, const PackageFile& file) {
   }
 }
 
+PackageError DownloadError(const std::string& address, const HttpResponse& response) {
+  return PackageError(Concat("cannot download ", address, ": ", response.error));
+}
+
 }  // namespace
 
 Task<Bytes> FileSource::Download(std::string file_name, HttpRequest request) const {
@@ -36,8 +40,25 @@ Task<Bytes> FileSource::Download(std::string file_name, HttpRequest request) con
   };
   HttpResponse response = co_await get(main);
   if (!response.ok() && fallback != main) response = co_await get(fallback);
-  if (!response.ok()) throw PackageError(Concat("cannot download ", main, ": ", response.error));
+  if (!response.ok()) throw DownloadError(main, response);
   co_return std::move(response).TakeBytes();
+}
+
+void FileSource::Fetch(HttpClient& http, std::string file_name, HttpRequest request, Arrival arrived) const {
+  const std::string main = remote->MainAddress(file_name);
+  const std::string fallback = remote->FallbackAddress(file_name);
+  HttpRequest from_main = request;
+  from_main.url.insert(0, main);
+  request.url.insert(0, fallback);
+  const auto deliver = [main, arrived](HttpResponse response) {
+    if (!response.ok()) return arrived({}, std::make_exception_ptr(DownloadError(main, response)));
+    arrived(std::move(response).TakeBytes(), nullptr);
+  };
+  if (fallback == main) return http.Fetch(std::move(from_main), deliver);
+  http.Fetch(std::move(from_main), [&http, deliver, from_fallback = std::move(request)](HttpResponse response) {
+    if (!response.ok()) return http.Fetch(from_fallback, deliver);
+    deliver(std::move(response));
+  });
 }
 
 std::optional<Bytes> FileSource::ReadLocal(const PackageFile& file) const {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <exception>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +20,10 @@ struct FileSource : std::enable_shared_from_this<FileSource> {
   // The file as the asset host sends it, unchecked. The `url` of `request` is only what follows the file's address.
   // Fails with PackageError. Main thread only.
   Task<Bytes> Download(std::string file_name, HttpRequest request) const;
+  // The same through HttpClient::Fetch: any thread, and `arrived` is called where the file arrives, with the file or
+  // the PackageError.
+  using Arrival = std::function<void(Bytes file, std::exception_ptr error)>;
+  void Fetch(HttpClient& http, std::string file_name, HttpRequest request, Arrival arrived) const;
 
   // These two read, hash and write, and so belong on the worker.
   // The bytes that `file` describes, if the shipped files or else the cache have them intact.
