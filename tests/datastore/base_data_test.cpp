@@ -84,6 +84,28 @@ TEST_F(DataObjects, CallsWhileTheRecordIsCreatedShareTheOneObject) {
   EXPECT_THAT(sent, SizeIs(3));
 }
 
+TEST_F(DataObjects, CallsOfARelatedClassWhileTheRecordIsCreatedShareItToo) {
+  struct Derived : OpenData {};
+  // A call for the base class while a subclass is created: that subclass is what the base call would find next.
+  mishaps = {{.delay = 1s}};
+  Task<std::shared_ptr<Derived>> derived = BaseData::GetBaseDataByKey<Derived>("1");
+  Task<std::shared_ptr<OpenData>> base = BaseData::GetBaseDataByKey<OpenData>("1");
+  const std::shared_ptr<OpenData> object = Await(std::move(derived));
+  EXPECT_EQ(Await(std::move(base)), object);
+  EXPECT_EQ(Store().GetBaseData("R1"), object);
+  EXPECT_THAT(sent, SizeIs(1));
+
+  // A subclass call while the base class is created must not split the base class's callers.
+  mishaps = {{.delay = 1s}};
+  Task<std::shared_ptr<OpenData>> a = BaseData::GetBaseDataByKey<OpenData>("2");
+  Task<std::shared_ptr<OpenData>> b = BaseData::GetBaseDataByKey<OpenData>("2");
+  Task<std::shared_ptr<Derived>> c = BaseData::GetBaseDataByKey<Derived>("2");
+  const auto first = Await(std::move(a));
+  EXPECT_EQ(Await(std::move(b)), first);
+  EXPECT_EQ(Store().GetBaseData("R2"), first);
+  Await(std::move(c));
+}
+
 TEST_F(DataObjects, MayStartFromGivenData) {
   const auto data = Await(BaseData::GetBaseDataByKey<OpenData>("1", Start()));
   EXPECT_THAT(data->contents, ElementsAre(R"({"n":4})", R"({"n":4})"));
@@ -174,6 +196,12 @@ TEST_F(DataObjects, OneWhoseKeyHoldsADotRefusesPathEditsButReads) {
   EXPECT_EQ(InCache("R1"), R"({"n":0,"list":[]})");
   EXPECT_EQ(ParseJson(*data->GetStrProperty("bizContent")), ParseJson(kDefault));
   EXPECT_TRUE(Await(data->refresh()));
+}
+
+TEST_F(DataObjects, AStartedEditOfADottedKeyFailsInItsTaskNotAtTheCall) {
+  const auto data = Await(BaseData::GetBaseDataByKey<OpenData>("1.5"));
+  EXPECT_NO_THROW(data->test());
+  EXPECT_NO_THROW(data->SetPropertyValue("R1.5.n", 7).ForgetQuietly());
 }
 
 TEST_F(DataObjects, AskTheServerToUpdateTheirOwnRecord) {
