@@ -24,8 +24,8 @@ bool IsStale(const BaseData& object, const std::string& key) {
 
 using Created = std::shared_ptr<BaseData>;
 
-// The creations in flight, by record key. A call for the same key and class meanwhile waits for the one creation, so
-// that every caller gets the object that is registered, and the server gets one init request.
+// The creations in flight, by record key. A call for the key meanwhile, of any class, waits for the one creation: the
+// registry then holds what that call would otherwise have created, or an object of another class.
 struct Creations : EngineService {
   struct Creation {
     const std::type_info* type;
@@ -34,17 +34,13 @@ struct Creations : EngineService {
   std::unordered_map<std::string, Creation> by_key;
 };
 
-// Ends the creation under `key` and passes its outcome on: the registered object, where it is of the class asked for;
-// else what the creation yields, which is null after a failed first creation and an unregistered object otherwise.
-void Finish(const std::string& key, bool (*includes)(const BaseData*), const Created& created,
-            const std::exception_ptr& error) {
+// Ends the creation under `key` and passes what it yields, or its error, to those who wait for it.
+void Finish(const std::string& key, const Created& created, const std::exception_ptr& error) {
   auto& creations = Engine::Current().Service<Creations>().by_key;
   const auto found = creations.find(key);
   const std::vector<TaskSource<Created>> waiting = std::move(found->second.waiting);
   creations.erase(found);
-  Created registered = DataManager::instance().GetBaseData(key);
-  if (!includes(registered.get())) registered = created;
-  for (const TaskSource<Created>& waiter : waiting) error ? waiter.Reject(error) : waiter.Resolve(registered);
+  for (const TaskSource<Created>& waiter : waiting) error ? waiter.Reject(error) : waiter.Resolve(created);
 }
 
 }  // namespace
@@ -54,26 +50,32 @@ Task<std::shared_ptr<BaseData>> BaseData::Obtain(Subclass subclass, Road road, s
   if (road != Road::kUnlessStale) {
     Logger::Log([&] { return FullTypeName(*subclass.type); }, "::MakeKey(std::string)", "methodInfo");
   }
-  std::shared_ptr<BaseData> known = DataManager::instance().GetBaseData(record_key);
-  if (!subclass.includes(known.get())) known = nullptr;
+  const auto registered = [&] {
+    std::shared_ptr<BaseData> known = DataManager::instance().GetBaseData(record_key);
+    return subclass.includes(known.get()) ? known : nullptr;
+  };
+  std::shared_ptr<BaseData> known = registered();
   if (known && (road != Road::kUnlessStale || !IsStale(*known, record_key))) co_return known;
 
-  auto& creations = Engine::Current().Service<Creations>().by_key;
-  const auto [creation, first] = creations.try_emplace(record_key, Creations::Creation{subclass.type, {}});
-  if (!first && creation->second.type == subclass.type) {
-    co_return co_await creation->second.waiting.emplace_back().task();
+  // After a creation of another class, this call creates in its turn.
+  while (true) {
+    auto& creations = Engine::Current().Service<Creations>().by_key;
+    const auto [creation, first] = creations.try_emplace(record_key, Creations::Creation{subclass.type, {}});
+    if (first) break;
+    const std::type_info& type = *creation->second.type;
+    const Created created = co_await creation->second.waiting.emplace_back().task();
+    if (const std::shared_ptr<BaseData> now = registered()) co_return now;
+    if (type == *subclass.type) co_return created;
   }
-  const bool replaces_stale = known != nullptr;
-  if (!first) co_return co_await Create(subclass, road, record_key, std::move(content), replaces_stale);
 
   Created created;
   std::exception_ptr error;
   try {
-    created = co_await Create(subclass, road, record_key, std::move(content), replaces_stale);
+    created = co_await Create(subclass, road, record_key, std::move(content), known != nullptr);
   } catch (...) {
     error = std::current_exception();
   }
-  Finish(record_key, subclass.includes, created, error);
+  Finish(record_key, created, error);
   if (error) std::rethrow_exception(error);
   co_return created;
 }

@@ -26,9 +26,9 @@ void RequirePathsReach(const std::string& record_key) {
 // The path without its record key; a path without a dot has none.
 std::string ContentKey(std::string_view property) { return std::string(property.substr(property.find('.') + 1)); }
 
-Task<NullableText> UpdateOnServer(const std::string& record_key, const char* list, const auto& item) {
+Task<NullableText> UpdateOnServer(std::string record_key, const char* list, auto item) {
   RequirePathsReach(record_key);
-  return Store().BatchSetGlobalValueWithCondition(
+  co_return co_await Store().BatchSetGlobalValueWithCondition(
       JsonRef::Object({{list, Json::array({ToJson(item)})}, {"bizFields", record_key}}));
 }
 
@@ -44,34 +44,35 @@ JsonRef BaseData::PathEdit(Json::initializer_list_t more) const {
 }
 
 Task<NullableText> BaseData::SetProperty(std::string_view property, JsonRef value) {
-  return Store().SetGlobalObjectValue(PathEdit({{"key", property}, {"bizContentValue", value.ValueOrNull()}}), kTries);
+  co_return co_await Store().SetGlobalObjectValue(
+      PathEdit({{"key", property}, {"bizContentValue", value.ValueOrNull()}}), kTries);
 }
 
 Task<NullableText> BaseData::SetPropertyValue(std::string property, Json value) {
-  return Store().SetGlobalValue(PathEdit({{"key", std::move(property)}, {"bizContentValue", std::move(value)}}),
-                                kTries);
+  co_return co_await Store().SetGlobalValue(
+      PathEdit({{"key", std::move(property)}, {"bizContentValue", std::move(value)}}), kTries);
 }
 
 Task<NullableText> BaseData::RemoveProperty(std::string property) {
-  return Store().DeleteGlobalValue(PathEdit({{"key", std::move(property)}}));
+  co_return co_await Store().DeleteGlobalValue(PathEdit({{"key", std::move(property)}}));
 }
 
 Task<NullableText> BaseData::ArrayPush(std::string property, JsonRef value) {
-  return Store().AddArrayGlobalData(PathEdit({{"key", std::move(property)}, {"bizContentValue", value.ValueOrNull()}}),
-                                    SdkUtils::kAppend);
+  co_return co_await Store().AddArrayGlobalData(
+      PathEdit({{"key", std::move(property)}, {"bizContentValue", value.ValueOrNull()}}), SdkUtils::kAppend);
 }
 
 Task<NullableText> BaseData::ArrayUnshift(std::string property, JsonRef value) {
-  return Store().AddArrayGlobalData(PathEdit({{"key", std::move(property)}, {"bizContentValue", value.ValueOrNull()}}),
-                                    0);
+  co_return co_await Store().AddArrayGlobalData(
+      PathEdit({{"key", std::move(property)}, {"bizContentValue", value.ValueOrNull()}}), 0);
 }
 
 Task<NullableText> BaseData::ArrayRemove(std::string property, std::int32_t index) {
-  return Store().RemoveArrayGlobalData(PathEdit({{"key", std::move(property)}}), index);
+  co_return co_await Store().RemoveArrayGlobalData(PathEdit({{"key", std::move(property)}}), index);
 }
 
 Task<NullableText> BaseData::ArrayRemoveMatching(std::string property, ElementMatch match) {
-  return Store().RemoveMatchingGlobalData(PathEdit({{"key", std::move(property)}}), std::move(match));
+  co_return co_await Store().RemoveMatchingGlobalData(PathEdit({{"key", std::move(property)}}), std::move(match));
 }
 
 Task<NullableText> BaseData::SetProperty(std::string_view property, NullableText value) {
@@ -101,7 +102,7 @@ Task<NullableText> BaseData::SetMulProperty(JsonRef json) { return SetProperty(s
 
 Task<NullableText> BaseData::SetProperty(JsonRef json, int maxRetries) {
   RequirePathsReach(key);
-  return Store().BatchSetGlobalValue(std::move(json), maxRetries);
+  co_return co_await Store().BatchSetGlobalValue(std::move(json), maxRetries);
 }
 
 Task<NullableText> BaseData::SetProperty(JsonRef json, std::string record_key, int maxRetries) {

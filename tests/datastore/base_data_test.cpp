@@ -190,18 +190,14 @@ TEST_F(DataObjects, OneWhoseKeyHoldsADotRefusesPathEditsButReads) {
   };
   sent.clear();
   for (std::size_t i = 0; i < edits.size(); ++i) {
-    EXPECT_THAT(ErrorOf([&] { Await(edits[i]()); }), HasSubstr(R"("R1.5")")) << i;
+    Task<NullableText> edit = edits[i]();  // fails in its task, not here
+    EXPECT_THAT(ErrorOf([&] { Await(std::move(edit)); }), HasSubstr(R"("R1.5")")) << i;
   }
+  EXPECT_NO_THROW(data->test());
   EXPECT_THAT(sent, IsEmpty());
   EXPECT_EQ(InCache("R1"), R"({"n":0,"list":[]})");
   EXPECT_EQ(ParseJson(*data->GetStrProperty("bizContent")), ParseJson(kDefault));
   EXPECT_TRUE(Await(data->refresh()));
-}
-
-TEST_F(DataObjects, AStartedEditOfADottedKeyFailsInItsTaskNotAtTheCall) {
-  const auto data = Await(BaseData::GetBaseDataByKey<OpenData>("1.5"));
-  EXPECT_NO_THROW(data->test());
-  EXPECT_NO_THROW(data->SetPropertyValue("R1.5.n", 7).ForgetQuietly());
 }
 
 TEST_F(DataObjects, AskTheServerToUpdateTheirOwnRecord) {
