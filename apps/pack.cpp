@@ -55,7 +55,7 @@ void Publish(const Arguments& arguments) {
   if (IsWithin(arguments.output, arguments.source)) throw PackageError("the output must lie outside the source folder");
 
   PackageBuilder builder(arguments.package, arguments.version, arguments.output);
-  builder.KeepSecret(pem);
+  builder.KeepSecret(key);
   builder.AddFolder(arguments.source);
   const Manifest& manifest = builder.Publish(key);
   PrintLine("Published ", manifest.package, ' ', manifest.version, " with ", manifest.assets.size(), " asset(s) in ",

@@ -1,12 +1,15 @@
 #include "platform/engine.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include "platform/host_bridge.h"
 #include "platform/http/curl_http_client.h"
 #include "platform/log/log.h"
+#include "platform/storage/files.h"
 #include "platform/storage/preferences.h"
 #include "platform/task/scheduler.h"
+#include "platform/task/worker.h"
 #include "platform/websocket/beast_websocket_connector.h"
 
 namespace storyshell {
@@ -73,10 +76,12 @@ void Engine::Quit() {
   if (!std::exchange(has_quit_, true)) scene_.Quit();
 }
 
-const std::filesystem::path& Engine::DataFolder() const {
+const std::filesystem::path& Engine::DataFolder() {
+  const std::filesystem::path& folder = settings().data_folder;
   std::error_code left_to_the_first_write;
-  std::filesystem::create_directories(settings().data_folder, left_to_the_first_write);
-  return settings().data_folder;
+  std::filesystem::create_directories(folder, left_to_the_first_write);
+  if (!std::exchange(data_folder_swept_, true)) Service<Worker>().Run([folder] { RemoveAbandonedDrafts(folder); });
+  return folder;
 }
 
 Preferences& Engine::preferences() {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/text/concat.h"
+#include "platform/text/text.h"
 
 namespace storyshell {
 
@@ -16,10 +17,11 @@ struct CommandResult {
   std::string output;  // with the errors
 };
 
-// Runs a shell command in `folder`, with the programs of this build on the path.
+// Runs a shell command in `folder`, with the programs of this build on the path. A command that still runs after a
+// minute is stopped, with all that it started, and its status is 124.
 inline CommandResult RunCommand(const std::filesystem::path& folder, std::string_view command) {
-  const std::string script =
-      Concat("exec 2>&1 </dev/null; PATH='", PROGRAMS, "':$PATH; cd '", folder.string(), "' && ", command);
+  const std::string script = Concat("exec 2>&1 </dev/null; PATH='", PROGRAMS, "':$PATH; cd '", folder.string(),
+                                    "' && exec timeout 60 sh -c '", ReplaceAll(command, "'", R"('\'')"), "'");
   FILE* pipe = popen(script.c_str(), "r");
   if (!pipe) throw std::runtime_error("cannot start a shell");
   CommandResult result;

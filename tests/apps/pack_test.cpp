@@ -49,13 +49,27 @@ TEST_F(Pack, RefusesWhatWouldNotLoadOrWouldLeakTheKey) {
            std::tuple{"echo x >in/a.png", "in out --key key.pem --version 1", "a.png"},
            {R"(echo '{"textures":{"t":{"texture":"b.png"}}}' >in/a.material)", "in out --key key.pem --version 1",
             "b.png"},
-           {"cp key.pem in/copy", "in out --key key.pem --version 1", "is the signing key"},
-           {"ln -s ../key.pem in", "in out --key in/key.pem --version 1", "is the signing key"},
+           {"cp key.pem in/copy", "in out --key key.pem --version 1", R"("copy" holds the signing key)"},
+           {"ln -s ../key.pem in", "in out --key in/key.pem --version 1", R"("key.pem" holds the signing key)"},
+           {"(cat key.pem; echo) >in/longer", "in out --key key.pem --version 1", R"("longer" holds the signing)"},
+           {"sed 's/$/\\r/' key.pem >in/crlf", "in out --key key.pem --version 1", R"("crlf" holds the signing)"},
+           {"sed -n 2p key.pem >in/line", "in out --key key.pem --version 1", R"("line" holds the signing)"},
+           {"sed -n 2p key.pem | base64 -d >in/der", "in out --key key.pem --version 1", R"("der" holds the signing)"},
+           {"sed -n 2p key.pem | base64 -d | tail -c 32 >in/raw", "in out --key key.pem --version 1",
+            R"("raw" holds the signing)"},
+           {R"(printf 'x\n-----BEGIN EC PRIVATE KEY-----\nMHcC\n' >in/other)", "in out --key key.pem --version 1",
+            R"("other" holds a private key)"},
+           {"mkfifo in/pipe", "in out --key key.pem --version 1", "in/pipe is not a regular file"},
+           {"ln -s /dev/zero in/zero", "in out --key key.pem --version 1", "in/zero is not a regular file"},
+           {"mkfifo pipe.pem", "in out --key pipe.pem --version 1", "pipe.pem is not a regular file"},
            {"true", "in in/out --key key.pem --version 1", "the output must lie outside"},
+           {"ln -s ../out in/link", "in out --key key.pem --version 1",
+            R"(the output must lie outside the source folder, and "link")"},
            {"true", "in out --key key.pem --version ../1", "the version must be"},
            {"echo x >bad.pem", "in out --key bad.pem --version 1", "not an Ed25519 private key"},
        }) {
-    const CommandResult result = Shell(Concat("rm -f in/*; ", preparation, "; storyshell-pack publish ", arguments));
+    const CommandResult result =
+        Shell(Concat("rm -rf in/* out pipe.pem; ", preparation, "; storyshell-pack publish ", arguments));
     EXPECT_EQ(result.status, 1) << arguments;
     EXPECT_THAT(result.output, HasSubstr(error));
     EXPECT_FALSE(exists(folder / "out/DefaultPackage.version"));

@@ -1,7 +1,17 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
+#include "bootstrap/resource_manager.h"
 #include "platform/storage/files.h"
 #include "platform/storage/preferences.h"
+#include "platform/task/worker.h"
 #include "tests/support/engine_test.h"
 #include "tests/support/full_disk.h"
+#include "tests/support/packages.h"
 
 namespace storyshell {
 namespace {
@@ -26,6 +36,93 @@ TEST_F(Storage, CorruptPreferencesAreLoggedAndReadAsEmpty) {
     EXPECT_EQ(Preferences(folder / "preferences").Get("a"), "");
   }
   EXPECT_THAT(log->errors(), SizeIs(3));
+}
+
+namespace fs = std::filesystem;
+
+// Leaves in `folder` what writers leave: drafts of processes that have ended, one of a writer that still runs (the lock
+// that the returned descriptor holds), and a file of the story's own that only looks like a draft.
+int PlantDrafts(const fs::path& folder) {
+  fs::create_directories(folder / "sub");
+  for (const char* name : {".draft-1-2", "sub/.draft-3-4", ".draft-5-6", ".draft-notes"}) {
+    WriteFileAtomically(folder / name, AsBytes("x"));
+  }
+  const int running = open((folder / ".draft-5-6").c_str(), O_RDONLY | O_CLOEXEC);
+  flock(running, LOCK_EX);
+  return running;
+}
+
+void ExpectOnlyLiveDrafts(const fs::path& folder) {
+  EXPECT_FALSE(exists(folder / ".draft-1-2"));
+  EXPECT_FALSE(exists(folder / "sub/.draft-3-4"));
+  EXPECT_TRUE(exists(folder / ".draft-5-6"));
+  EXPECT_TRUE(exists(folder / ".draft-notes"));
+}
+
+TEST_F(Storage, AStartRemovesTheDraftsOfWritersThatAreGoneFromTheDataFolderAndTheCache) {
+  const fs::path cache = folder / "cache" / kDefaultPackageName;
+  const int running_data = PlantDrafts(folder / "data");
+  const int running_cache = PlantDrafts(cache);
+  Restart();
+  engine().DataFolder();
+  InstallDefaultPackage(*this, {{"a", "x"}});
+  AwaitThreads(RunOffThread([] {}));  // the worker's jobs run in order
+  ExpectOnlyLiveDrafts(folder / "data");
+  ExpectOnlyLiveDrafts(cache);
+  close(running_data);
+  close(running_cache);
+}
+
+TEST(Drafts, AreNeverTakenForAbandonedWhileTheyAreWritten) {
+  const TempFolder folder;
+  std::atomic<bool> done = false;
+  std::string error;
+  std::thread writer([&] {
+    try {
+      for (int i = 0; i < 500; ++i) WriteFileAtomically(folder / "f", AsBytes("content"), Durability::kSurvivesKill);
+    } catch (const std::exception& failure) {
+      error = failure.what();
+    }
+    done = true;
+  });
+  while (!done) RemoveAbandonedDrafts(folder.path());
+  writer.join();
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(std::ranges::distance(fs::directory_iterator(folder.path())), 1);
+}
+
+TEST(Files, AreReadOnlyWhenRegularAndSteadyOnlyWhenTheyHoldStill) {
+  const TempFolder folder;
+  ASSERT_EQ(mkfifo((folder / "fifo").c_str(), 0600), 0);
+  for (const fs::path& path : {folder / "fifo", fs::path("/dev/zero"), folder.path()}) {
+    EXPECT_THAT(ErrorOf([&] { ReadFile(path); }), HasSubstr("not a regular file")) << path;
+  }
+
+  // Rewritten in place over and over, a piece at a time, the file holds one letter and then the other.
+  constexpr std::size_t kPiece = std::size_t{64} << 10;
+  constexpr std::size_t kSize = 256 * kPiece;
+  WriteFileAtomically(folder / "big", Bytes(kSize, 'a'));
+  std::atomic<int> rewrites = 0;
+  std::atomic<bool> done = false;
+  std::thread rewriter([&] {
+    const int file = open((folder / "big").c_str(), O_WRONLY | O_CLOEXEC);
+    for (char letter = 'b'; !done; letter = letter == 'a' ? 'b' : 'a', ++rewrites) {
+      const Bytes piece(kPiece, static_cast<std::uint8_t>(letter));
+      for (off_t at = 0; at < off_t{kSize}; at += off_t{kPiece}) pwrite(file, piece.data(), piece.size(), at);
+    }
+    close(file);
+  });
+  while (rewrites == 0) std::this_thread::yield();
+  for (int i = 0; i < 20; ++i) {
+    try {
+      const Bytes content = ReadSteadyFile(folder / "big");
+      EXPECT_EQ(std::ranges::count(content, content.front()), kSize) << "a mix, at read " << i;
+    } catch (const std::system_error& error) {
+      EXPECT_THAT(error.what(), HasSubstr("big changed while it was read"));
+    }
+  }
+  done = true;
+  rewriter.join();
 }
 
 }  // namespace

@@ -41,6 +41,8 @@ Task<PackageOperation> Package::Initialize(PackageSources sources) try {
 
   const auto source = std::make_shared<FileSource>();
   source->cache_folder = Engine::Current().settings().cache_folder / name_;
+  // On the worker, and so ahead of whatever this source will cache.
+  Engine::Current().Service<Worker>().Run([folder = source->cache_folder] { RemoveAbandonedDrafts(folder); });
   source->remote = std::move(sources.remote);
   if (sources.shipped_folder) {
     source->shipped_folder = *sources.shipped_folder / name_;

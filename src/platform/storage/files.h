@@ -7,7 +7,12 @@
 // Whole files, from any thread. Failures throw std::system_error, whose message names the file.
 namespace storyshell {
 
+// Regular files only: anything else, such as a pipe or a device, is refused at once.
 Bytes ReadFile(const std::filesystem::path& path);
+// The same for a file that must hold still: one that is written while it is read, as when it is rewritten in place, is
+// refused, since the bytes read may be a mix that it never held. A change within the file system's time resolution
+// that leaves the size as it was can pass unseen.
+Bytes ReadSteadyFile(const std::filesystem::path& path);
 
 // Writes to an open file, pipe or socket, which errors call `name`.
 void WriteAll(int descriptor, ByteView content, const std::filesystem::path& name);
@@ -24,5 +29,10 @@ void WriteFileAtomically(const std::filesystem::path& path, ByteView content,
                          Durability durability = Durability::kSurvivesPowerLoss);
 // The same, but the new file takes the place of a link, so that no other player of a shared folder can steer the write.
 void ReplaceEntryAtomically(const std::filesystem::path& path, ByteView content, Durability durability);
+
+// Removes, anywhere under `folder`, the drafts that the two above left when their process ended in the middle of a
+// write. A draft that is being written, by this process or by any other, stays. Whatever cannot be read or removed is
+// left as it is, without an error.
+void RemoveAbandonedDrafts(const std::filesystem::path& folder);
 
 }  // namespace storyshell
