@@ -152,13 +152,5 @@ const Figure kVersionedWrite("versioned_write_ratio", 4, [] {
   return ReportedTimeRatio([&] { return bench.Write(); }, [&] { return TimeOf([&] { StockParseAndPrint(content); }); });
 });
 
-const Figure kWriteSoak("write_soak_growth_mib", 1, [] {
-  WriteBench bench(R"({"n":0})");
-  for (int i = 0; i < 10'000; ++i) bench.Write();
-  const double before = ResidentMiB();
-  for (int i = 10'000; i < 100'000; ++i) bench.Write();
-  return ResidentMiB() - before;
-});
-
 }  // namespace
 }  // namespace storyshell::bench

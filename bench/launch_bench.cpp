@@ -1,11 +1,14 @@
 #include <future>
+#include <random>
 #include <stdexcept>
+#include <utility>
 
 #include "bench/figure.h"
 #include "bench/measure.h"
 #include "bootstrap/js_to_u3d_const.h"
 #include "bootstrap/load_dll.h"
 #include "bootstrap/resource_manager.h"
+#include "datastore/models.h"
 #include "demo/backend/backend.h"
 #include "demo/host_process.h"
 #include "platform/host_bridge.h"
@@ -92,6 +95,46 @@ const Figure kHostMemory("host_rss_mib", 40, [] {
   host.Send("AndroidToUnity", R"({"name":"UpdateUserInfoNTF","data":{"nickname":"Mira"}})");
   host.AwaitMessage(JSToU3DConst::GameChapterShare);
   return ResidentMiB(host.pid());
+});
+
+// One player over HTTP, on a server that drops a tenth of the posts unanswered. Each launch plays a few rounds and
+// changes the scene.
+class Soak {
+ public:
+  Soak() {
+    backend_.Publish({.module = ReadFile(SOAK_STORY)});
+    TokenInfoData address_book;
+    address_book.tokenInfoList.push_back({0, kToken});
+    backend_.game().WithModel(
+        [&](demo::GameModel& model) { model.Write("TokenInfoData100", ToCompact(ToJson(address_book))); });
+    backend_.game().SetTamper([this](const demo::Exchange& /*exchange*/) {
+      return demo::Mishap{random_() % 10 == 0 ? demo::Mishap::Kind::kIgnore : demo::Mishap::Kind::kNone};
+    });
+  }
+
+  void Launch() {
+    host_.StartGame(backend_.LaunchUrl(Concat("role=0&token=", kToken)), std::exchange(first_, false));
+    host_.AwaitMessage("Played");
+  }
+
+  double ResidentMiB() const { return bench::ResidentMiB(host_.pid()); }
+
+ private:
+  static constexpr const char* kToken = "soak-0001";
+
+  std::mt19937 random_{20240611};  // the server's thread only
+  bool first_ = true;
+  TempFolder folder_;
+  Backend backend_{folder_ / "backend"};
+  HostProcess host_{backend_.WriteSettings(folder_ / "player")};
+};
+
+const Figure kWriteSoak("write_soak_growth_mib", 1, [] {
+  Soak soak;
+  for (int i = 0; i < 10; ++i) soak.Launch();
+  const double before = soak.ResidentMiB();
+  for (int i = 0; i < 40; ++i) soak.Launch();
+  return soak.ResidentMiB() - before;
 });
 
 // The frames until `done`, when the worker is given the time to finish before each.

@@ -6,15 +6,25 @@ namespace storyshell {
 
 void ReplyTable::Expect(const std::string& seq) {
   const std::scoped_lock lock(mutex_);
-  unclaimed_.erase(seq);
+  TakeUnclaimed(seq);
   expected_[seq].clear();
 }
 
-void ReplyTable::Store(const std::string& seq, std::string reply) {
+std::size_t ReplyTable::Store(const std::string& seq, std::string reply) {
   const std::scoped_lock lock(mutex_);
-  unclaimed_.erase(seq);
-  (expected_.contains(seq) ? expected_ : unclaimed_)[seq] = std::move(reply);
-  if (unclaimed_.size() > kMostUnclaimed) unclaimed_.erase(unclaimed_.begin());
+  TakeUnclaimed(seq);
+  if (const auto waiting = expected_.find(seq); waiting != expected_.end()) {
+    waiting->second = std::move(reply);
+    return 0;
+  }
+  unclaimed_bytes_ += seq.size() + reply.size();
+  unclaimed_[seq] = std::move(reply);
+  std::size_t dropped = 0;
+  while (unclaimed_.size() > kMostUnclaimed || unclaimed_bytes_ > kMostUnclaimedBytes) {
+    TakeUnclaimed(unclaimed_.begin()->first);
+    ++dropped;
+  }
+  return dropped;
 }
 
 NullableText ReplyTable::Find(std::string_view seq) const {
@@ -26,17 +36,25 @@ NullableText ReplyTable::Find(std::string_view seq) const {
 
 NullableText ReplyTable::Remove(std::string_view seq) {
   const std::scoped_lock lock(mutex_);
-  Entries& entries = expected_.contains(seq) ? expected_ : unclaimed_;
-  const auto found = entries.find(seq);
-  if (found == entries.end()) return std::nullopt;
-  std::string reply = std::move(found->second);
-  entries.erase(found);
+  const auto waiting = expected_.find(seq);
+  if (waiting == expected_.end()) return TakeUnclaimed(seq);
+  std::string reply = std::move(waiting->second);
+  expected_.erase(waiting);
   return reply;
 }
 
 std::size_t ReplyTable::size() const {
   const std::scoped_lock lock(mutex_);
   return expected_.size() + unclaimed_.size();
+}
+
+NullableText ReplyTable::TakeUnclaimed(std::string_view seq) {
+  const auto found = unclaimed_.find(seq);
+  if (found == unclaimed_.end()) return std::nullopt;
+  unclaimed_bytes_ -= found->first.size() + found->second.size();
+  std::string reply = std::move(found->second);
+  unclaimed_.erase(found);
+  return reply;
 }
 
 }  // namespace storyshell

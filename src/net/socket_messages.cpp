@@ -1,5 +1,6 @@
 #include "net/socket_messages.h"
 
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -48,7 +49,12 @@ void DispatchSocketText(std::string_view text) {
   if (!message.is_object()) return;
   if (MemberText(message, "constructor") == MessageStr::SystemCurrentTimeMillisResp) CacheServerTime(message);
   if (message.contains("uri")) {
-    WebsocketManager::instance().acceptDic.Store(ToText(Member(message, "seq")), ToIndented(message));
+    const std::size_t dropped =
+        WebsocketManager::instance().acceptDic.Store(ToText(Member(message, "seq")), ToIndented(message));
+    if (dropped > 0) {
+      Logger::LogWarning("WebSocket replies that nobody waited for: dropped the oldest ", dropped, ", to keep at most ",
+                         ReplyTable::kMostUnclaimed, " in ", ReplyTable::kMostUnclaimedBytes >> 20, " MiB");
+    }
   }
   if (MemberText(message, "mediaConstructor") == MessageStr::CustomNotification) HandleNotification(message);
 }

@@ -101,5 +101,19 @@ TEST_F(SocketRequests, OnlyTheNewestUnclaimedRepliesAreKept) {
   EXPECT_EQ(Manager().acceptDic.size(), 1024);
 }
 
+TEST_F(SocketRequests, UnclaimedRepliesHoldAFewMebibytesWhileAWaitedReplyMayBeLarger) {
+  const std::size_t large = ReplyTable::kMostUnclaimedBytes + 1;
+  mishaps = {{kAnswer, ToCompact({{"large", std::string(large, 'y')}}), 1s}};
+  Task<Reply> waiting = Ask();
+  const std::string mebibyte(std::size_t{1} << 20, 'x');
+  for (int i = 0; i < 5; ++i) connection().SendText(Concat(R"({"uri":"","seq":)", i, R"(,"pad":")", mebibyte, "\"}"));
+  Frame();
+  // Four of them, with their sequence texts, are just over the bound.
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(Manager().getMessageAccept(ToText(Json(i))), i >= 2) << i;
+  EXPECT_THAT(log->warnings(), Contains(HasSubstr("dropped the oldest 1,")).Times(2));
+  EXPECT_GT(Await(std::move(waiting)).value().size(), large);
+  EXPECT_EQ(Manager().acceptDic.size(), 3);
+}
+
 }  // namespace
 }  // namespace storyshell
