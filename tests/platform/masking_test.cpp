@@ -47,6 +47,8 @@ TEST(Masking, HidesAllButTheLastFourCharactersOfEachSecret) {
            {"env: testing\ntoken: abcdefgh", "env: testing\ntoken: ****efgh"},
            {R"("bizContentValue":"abcde","key":"R.token")", R"("bizContentValue":"*bcde","key":"R.token")"},
            {R"("bizContentValue":"abcde","key":"R.name")", R"("bizContentValue":"abcde","key":"R.name")"},
+           {R"("bizContentValue":{"a":["abcde"]},"key":"R.tokens[1]")",
+            R"("bizContentValue":{"a":["*bcde"]},"key":"R.tokens[1]")"},
            {R"(user Token is null, "token": null)", R"(user Token is null, "token": null)"},
        }) {
     EXPECT_EQ(MaskSecrets(line), masked);
