@@ -59,8 +59,8 @@ class Reading {
     const auto decode_end = [&] {
       for (const std::string_view mark : {"\\u00", "%"}) {
         const std::size_t size = mark.size() + 2;
-        const auto byte = Unescaped(std::string_view(decoded).substr(decoded.size() - std::min(size, decoded.size())),
-                                    mark);
+        const std::string_view end = std::string_view(decoded).substr(decoded.size() - std::min(size, decoded.size()));
+        const std::optional<char> byte = Unescaped(end, mark);
         if (!byte) continue;
         decoded.resize(decoded.size() - size);
         origins.resize(decoded.size() + 1);  // the byte comes from where its escape began
