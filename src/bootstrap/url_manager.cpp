@@ -37,20 +37,26 @@ bool StaysEscaped(char32_t c) {
          std::u32string_view(U"#$%&+,/;=?@\\").find(c) != std::u32string_view::npos;
 }
 
-std::string QueryOf(std::string_view url) {
-  if (!IsAbsolute(url)) throw std::invalid_argument("the launch URL is not an absolute URL");
+// The query of the launch URL, from the text that SetToken reads. Nothing when it is not an absolute URL.
+std::optional<std::string> QueryOf(std::string_view text) {
+  const std::string url(Trim(ReplaceAll(text, "/#", "")));
+  if (!IsAbsolute(url)) return std::nullopt;
   const std::size_t mark = url.find('?');
-  if (mark == std::string_view::npos) return "";
-  const std::string_view query = url.substr(mark + 1);
+  if (mark == std::string::npos) return "";
+  const std::string_view query = std::string_view(url).substr(mark + 1);
   return PercentDecode(query.substr(0, query.find('#')), StaysEscaped);
 }
 
-Parameters ParametersOf(std::string_view query) {
+std::string KeyOf(std::string_view piece) { return ToLowerAscii(piece.substr(0, piece.find('='))); }
+
+Parameters ParametersOf(std::string_view text) {
+  const std::optional<std::string> query = QueryOf(text);
+  if (!query) throw std::invalid_argument("the launch URL is not an absolute URL");
   Parameters parameters;
-  for (const std::string_view piece : Split(query, '&')) {
+  for (const std::string_view piece : Split(*query, '&')) {
     const auto parts = Split(piece, '=');
     if (parts.size() < 2) throw std::invalid_argument("the launch URL has a query piece without \"=\"");
-    const std::string key = ToLowerAscii(parts[0]);
+    const std::string key = KeyOf(piece);
     if (!parameters.emplace(key, parts[1]).second) {
       throw std::invalid_argument("the launch URL repeats the parameter \"" + key + '"');
     }
@@ -58,11 +64,12 @@ Parameters ParametersOf(std::string_view query) {
   return parameters;
 }
 
-// Unescaping can cut a secret into further parameters. Those are the ones whose keys `masked_url` lacks.
-std::string Listing(const Parameters& parameters, std::string_view masked_url) {
-  const std::string pieces = ReplaceAll(ToLowerAscii(PercentDecode(masked_url)), "?", "&");
-  std::set<std::string_view> shown_keys;
-  for (const std::string_view piece : Split(pieces, '&')) shown_keys.insert(piece.substr(0, piece.find('=')));
+// Unescaping can cut a secret into further parameters. Those are the ones whose keys `masked_text`, read as the
+// parameters are, lacks.
+std::string Listing(const Parameters& parameters, std::string_view masked_text) {
+  const std::string query = QueryOf(masked_text).value_or("");
+  std::set<std::string> shown_keys;
+  for (const std::string_view piece : Split(query, '&')) shown_keys.insert(KeyOf(piece));
 
   std::string lines;
   for (const auto& [key, value] : parameters) {
@@ -80,14 +87,13 @@ void UrlManager::SetToken(const NullableText& url) {
   if (!chosen) throw std::invalid_argument("the launch URL is missing");
   if (chosen->empty()) return;
 
-  const std::string unescaped = UnescapeUrl(*chosen);
-  const bool stays_escaped = unescaped.find(' ') != std::string::npos;
-  const std::string& text = stays_escaped ? *chosen : unescaped;
+  const bool stays_escaped = UnescapeUrl(*chosen).find(' ') != std::string::npos;
+  const auto text = [&](const std::string& url) { return stays_escaped ? url : UnescapeUrl(url); };
   // Masked first: once it is unescaped, nothing tells where a secret ends.
-  const std::string masked = MaskSecrets(*chosen);
-  Logger::Log("url:", stays_escaped ? masked : UnescapeUrl(masked));
+  const std::string masked = text(MaskSecrets(*chosen));
+  Logger::Log("url:", masked);
 
-  const Parameters& parameters = Token.emplace(ParametersOf(QueryOf(Trim(ReplaceAll(text, "/#", "")))));
+  const Parameters& parameters = Token.emplace(ParametersOf(text(*chosen)));
   Logger::Log("获取token", deep_link, ' ', [&] { return Listing(parameters, masked); });
 }
 

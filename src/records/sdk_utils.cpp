@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "bootstrap/logger.h"
+#include "platform/log/masking.h"
 #include "records/content_path.h"
 #include "records/record.h"
 
@@ -81,9 +82,12 @@ std::string SdkUtils::RemoveProperty(const Json& content, std::string_view prope
   segments.pop_back();
 
   Json* holder = &document;
+  bool holds_secret = false;  // whether `holder` is the value under a secret name, or an element of one
   for (const std::string_view segment : segments) {
-    holder = Descend(*holder, segment);
+    const bool by_name = holder->is_object();
+    holder = Descend(*holder, segment, holds_secret);
     if (!holder) return ToIndented(document);
+    if (by_name) holds_secret = IsSecretName(segment);
   }
   if (!holder->is_object() || holder->erase(name) == 0) LogMissingProperty(name);
   return Logged(ToIndented(document));
@@ -128,14 +132,17 @@ std::optional<std::int32_t> SdkUtils::TryParseArrayIndex(std::string_view segmen
   return TryParseInt32(Trim(segment, "[]"));
 }
 
-// One step of RemoveProperty's walk. Null, with the reason logged, where the walk stops.
-Json* SdkUtils::Descend(Json& from, std::string_view segment) {
+// One step of RemoveProperty's walk, from a token that may be a secret. Null, with the reason logged, where the walk
+// stops.
+Json* SdkUtils::Descend(Json& from, std::string_view segment, bool is_secret) {
+  // The value stands in these lines without its name, so the log could not tell that it is a secret.
+  const auto shown = [&] { return is_secret ? Mask(ToText(from)) : ToText(from); };
   if (from.is_object()) {
-    Logger::Log("currentObject:", from);
+    Logger::Log("currentObject:", shown);
     if (from.contains(segment)) return &from[segment];
     LogMissingProperty(segment);
   } else if (from.is_array()) {
-    Logger::Log("currentArray:", from);
+    Logger::Log("currentArray:", shown);
     if (const auto index = TryParseArrayIndex(segment); index && HasIndex(from, *index)) return &from[*index];
     Logger::Log("Invalid JSON format. Expected JSON object or array at '", segment, "'.");
   } else {

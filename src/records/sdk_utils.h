@@ -66,7 +66,7 @@ class SdkUtils {
 
  private:
   static std::optional<std::int32_t> TryParseArrayIndex(std::string_view segment);
-  static Json* Descend(Json& from, std::string_view segment);
+  static Json* Descend(Json& from, std::string_view segment, bool is_secret);
   static std::string Logged(std::string document);
 };
 

@@ -53,5 +53,16 @@ TEST_F(LaunchUrl, UnescapingBringsNoPartOfATokenIntoTheLog) {
   }
 }
 
+TEST_F(LaunchUrl, ListsOrdinaryParametersInTheClear) {
+  UseTestEnvironment();
+  // The second URL stays escaped, and so does the "?" of its key.
+  for (const char* url :
+       {"https://h/?env=test&question%3Fmark=plainvalue", "https://h/?env=test&a+b=1&question%3Fmark=plainvalue"}) {
+    UrlManager::instance().SetToken(url);
+    EXPECT_THAT(log->text(), AllOf(HasSubstr("mark] => plainvalue\n"), Not(HasSubstr("*")))) << url;
+    log->Clear();
+  }
+}
+
 }  // namespace
 }  // namespace storyshell

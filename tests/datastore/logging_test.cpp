@@ -20,6 +20,7 @@ class Tour : public GameRig {
     store.AddKeyValue("token", "MARKED-session");
     if (websocket) UseWebSocket();
     WriteOnServer(key, R"({"tokenInfoList":[{"roleId":7,"token":"MARKED-other"}]})");
+    WriteOnServer("Targets1", R"({"targetTokens":["MARKED-target"]})");
     const auto tokens = Await(BaseData::GetBaseDataByKey<TokenInfoService>("100"));
     const auto data = BaseData::Create<OpenData>(key);
     usually = mishap;
@@ -40,6 +41,10 @@ class Tour : public GameRig {
     Note(data->GetGoldCoinAsync());
     Note(data->DeductGoldCoinAsync(1));
     Note(store.GetGlobalValue(JsonRef::Object({{"key", path}})));
+    Note(store.GetGlobalValue(JsonRef::Object({{"key", "Targets1.targetTokens[0]"}})));
+    Note(data->SetMulProperty(JsonRef::Object({{"Targets1.targetTokens[0]", "MARKED-indexed"}})));
+    Note(data->SetMulProperty(JsonRef::Object({{"Targets1.targetTokens", {"MARKED-a", "MARKED-b"}}})));
+    Note(data->RemoveProperty("Targets1.targetTokens.0.absent"));
     Note(store.SetGlobalValueAdd(JsonRef::Object({{"key", key + ".n"}, {"value", 1}})));
     Note(store.InitData(key, JsonRef::Object({{"token", "MARKED-initial"}})));
     Note(sdk.GetGlobalDataAsync(JsonRef::Object({{"bizFields", key}})));

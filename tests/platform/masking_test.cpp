@@ -1,5 +1,9 @@
 #include "platform/log/masking.h"
 
+#include <cctype>
+
+#include "platform/http/url.h"
+
 #include "tests/support/engine_test.h"
 
 namespace storyshell {
@@ -34,8 +38,17 @@ TEST(Masking, HidesAllButTheLastFourCharactersOfEachSecret) {
            {R"({"error":"bad token: expired","code":40101})", R"({"error":"bad token: expired","code":40101})"},
            {"[token] => abcdefgh\n[env] => testing\n", "[token] => ****efgh\n[env] => testing\n"},
            {"R.list[0].token: abcdefgh", "R.list[0].token: ****efgh"},
+           {"R.targetTokens[0]: abcdefgh", "R.targetTokens[0]: ****efgh"},
+           {R"({"R.targetTokens[0]":"abcdefgh"})", R"({"R.targetTokens[0]":"****efgh"})"},
+           {"https://h/?tokens[0]=abcdefgh&env=testing", "https://h/?tokens[0]=****efgh&env=testing"},
+           {"R.targetTokens: [\n  \"abcdefgh\",\n  12345678\n]\nn: 12345678",
+            "R.targetTokens: [\n  \"****efgh\",\n  ****5678\n]\nn: 12345678"},
+           {R"({"token":{"a":["abcdefgh"]},"n":"abcdefgh"})", R"({"token":{"a":["****efgh"]},"n":"abcdefgh"})"},
+           {"env: testing\ntoken: abcdefgh", "env: testing\ntoken: ****efgh"},
            {R"("bizContentValue":"abcde","key":"R.token")", R"("bizContentValue":"*bcde","key":"R.token")"},
            {R"("bizContentValue":"abcde","key":"R.name")", R"("bizContentValue":"abcde","key":"R.name")"},
+           {R"("bizContentValue":{"a":["abcde"]},"key":"R.tokens[1]")",
+            R"("bizContentValue":{"a":["*bcde"]},"key":"R.tokens[1]")"},
            {R"(user Token is null, "token": null)", R"(user Token is null, "token": null)"},
        }) {
     EXPECT_EQ(MaskSecrets(line), masked);
@@ -51,13 +64,36 @@ TEST(Masking, ReachesIntoJsonHeldAsText) {
   EXPECT_EQ(MaskSecrets(wrapped("abcdefgh", "12345678")), wrapped("****efgh", "****5678"));
 }
 
+TEST(Masking, NoDepthOfPercentEncodingShowsASecret) {
+  const auto encoded = [](std::string_view text) {
+    std::string escaped;
+    for (const char c : text) {
+      if (std::isalnum(static_cast<unsigned char>(c))) {
+        escaped += c;
+      } else {
+        escaped += {'%', "0123456789ABCDEF"[(c >> 4) & 0xF], "0123456789ABCDEF"[c & 0xF]};
+      }
+    }
+    return escaped;
+  };
+  std::string line = "h?token=abcdefgh&env=testing";
+  for (int depth = 1; depth <= 8; ++depth) {
+    line = encoded(line);
+    std::string masked = MaskSecrets(line);
+    for (int level = 0; level < depth; ++level) masked = PercentDecode(masked);
+    EXPECT_EQ(masked, "h?token=****efgh&env=testing") << depth;
+  }
+}
+
 // In quadratic time these lines would outlast the test's time limit.
 TEST(Masking, CopesWithALongLineOfSecretNames) {
   for (const auto& [piece, masked_piece] : {std::pair{"token%3Dabcde%26", "token%3D*bcde%26"},
                                             {"token,", "token,"},
+                                            {"\ntoken: abcde", "\ntoken: *bcde"},
                                             {"%22token%22%3A%5B%22abcde%22%5D", "%22token%22%3A%5B%22*bcde%22%5D"},
                                             {"\\", "\\"},
-                                            {"%252525", "%252525"}}) {
+                                            {"%252525", "%252525"},
+                                            {"token%252525253Dabcde%2525252526", "token%252525253D*bcde%2525252526"}}) {
     std::string line;
     std::string masked;
     while (line.size() < 1'000'000) {

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -16,11 +17,25 @@ constexpr std::size_t kVisibleCharacters = 4;
 constexpr std::size_t kShortestRememberedSecret = 8;
 constexpr std::size_t kMostRememberedSecrets = 64;
 
-// Enough for a URL in a URL in a URL in JSON. Without a limit, "%252525..." would take quadratic time.
+// Readings one level at a time: enough for a URL in a URL in a URL in JSON. Without a limit, "%252525..." would take
+// quadratic time. Deeper escapes are read in one more reading, with every escape decoded.
 constexpr int kMostDecodings = 4;
 
 bool StartsCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+// In a number, true, false or null.
+bool IsInBareScalar(char c) { return IsLetter(c) || (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.'; }
+
+// The length of the array indices, as in "[0][12]", that `text` begins with.
+std::size_t IndicesAt(std::string_view text) {
+  std::size_t length = 0;
+  while (text.substr(length).starts_with('[')) {
+    const std::size_t close = text.find_first_not_of("0123456789", length + 1);
+    if (close == length + 1 || close == std::string_view::npos || text[close] != ']') break;
+    length = close + 1;
+  }
+  return length;
+}
 
 // A line as it reads with some levels of its escapes decoded.
 class Reading {
@@ -36,22 +51,57 @@ class Reading {
   // there was any escape.
   bool Decode() { return Decode("\\u00") || Decode("%"); }
 
+  // Every level at once: each escape, also one that decoding another forms, is decoded, from left to right. Linear,
+  // since every decoding shortens the text. Returns whether there was any escape.
+  bool DecodeAll() {
+    std::string decoded;
+    std::vector<std::size_t> origins;
+    const auto decode_end = [&] {
+      for (const std::string_view mark : {"\\u00", "%"}) {
+        const std::size_t size = mark.size() + 2;
+        const std::string_view end = std::string_view(decoded).substr(decoded.size() - std::min(size, decoded.size()));
+        const std::optional<char> byte = Unescaped(end, mark);
+        if (!byte) continue;
+        decoded.resize(decoded.size() - size);
+        origins.resize(decoded.size() + 1);  // the byte comes from where its escape began
+        decoded += *byte;
+        return true;
+      }
+      return false;
+    };
+    for (std::size_t i = 0; i < text_.size(); ++i) {
+      decoded += text_[i];
+      origins.push_back(Origin(i));
+      while (decode_end()) {
+      }
+    }
+    if (decoded.size() == text_.size()) return false;
+    origins.push_back(Origin(text_.size()));
+    text_ = std::move(decoded);
+    origins_ = std::move(origins);
+    return true;
+  }
+
  private:
-  // An escape is `mark` and two hexadecimal digits.
+  // The byte for which `escape` stands, if it is `mark` and two hexadecimal digits.
+  static std::optional<char> Unescaped(std::string_view escape, std::string_view mark) {
+    unsigned char value = 0;
+    if (escape.size() != mark.size() + 2 || !escape.starts_with(mark) ||
+        std::from_chars(escape.end() - 2, escape.end(), value, 16).ptr != escape.end()) {
+      return std::nullopt;
+    }
+    return static_cast<char>(value);
+  }
+
   bool Decode(std::string_view mark) {
     if (text_.find(mark) == std::string::npos) return false;
     std::string decoded;
     std::vector<std::size_t> origins;
     for (std::size_t i = 0; i < text_.size(); ++i) {
-      const std::string_view escape = text().substr(i, mark.size() + 2);
-      auto byte = static_cast<unsigned char>(text_[i]);
+      const std::optional<char> byte = Unescaped(text().substr(i, mark.size() + 2), mark);
       origins.push_back(Origin(i));
-      if (unsigned char value = 0; escape.size() == mark.size() + 2 && escape.starts_with(mark) &&
-                                   std::from_chars(escape.end() - 2, escape.end(), value, 16).ptr == escape.end()) {
-        byte = value;
-        i += escape.size() - 1;
-      }
-      decoded += static_cast<char>(byte);
+      decoded += byte.value_or(text_[i]);
+      if (byte) i += mark.size() + 1;
     }
     if (decoded.size() == text_.size()) return false;
     origins.push_back(Origin(text_.size()));
@@ -80,16 +130,23 @@ class NamedSecretFinder {
       Skip(std::ranges::find_if(rest_, IsLetter) - rest_.begin());
       const std::string_view word(rest_.begin(), std::ranges::find_if_not(rest_, IsLetter));
       Skip(word.size());
-      if (IsSecretName(word) || (edits_a_secret_ && word == "bizContentValue")) MarkValue();
+      if (IsSecretName(word) || (edits_a_secret_ && word == "bizContentValue")) {
+        Skip(IndicesAt(rest_));
+        MarkValue();
+      }
     }
   }
 
+  // `rest_` follows a secret name and any array indices after it.
   void MarkValue() {
     if (Accept("=")) return MarkInUrl();
-    // Searched backwards, and only before a blank that will stop the next search, to stay linear in the line's length.
-    const bool name_starts_line =
-        rest_.starts_with(": ") && reading_.text().find_last_of(" \"", position()) == std::string_view::npos;
-    if (Accept("] => ") || (name_starts_line && Accept(": "))) return MarkNext(rest_.find('\n'));
+    if (Accept("] => ")) return MarkNext(rest_.find('\n'));
+    if (rest_.starts_with(": ") && NameStartsLine()) {
+      Skip(2);
+      // A list or an object goes on over the lines that follow.
+      if (rest_.starts_with('[') || rest_.starts_with('{')) MarkJson("\"");
+      return MarkNext(rest_.find('\n'));
+    }
 
     // JSON held as text has its quotes escaped: by 1 backslash at the first level, by 3 at the second, and so on.
     const std::string quote = std::string(std::min(rest_.find_first_not_of('\\'), rest_.size()), '\\') + '"';
@@ -99,13 +156,31 @@ class NamedSecretFinder {
       edits_a_secret_ = true;
       return;
     }
-    SkipSpace();
-    const bool list = Accept("[");
+    MarkJson(quote);
+  }
+
+  // Searched backwards, and only before a blank that will stop the next search, to stay linear in the line's length.
+  bool NameStartsLine() const {
+    const std::size_t before = reading_.text().find_last_of(" \"\n", position());
+    return before == std::string_view::npos || reading_.text()[before] == '\n';
+  }
+
+  // A JSON value, with every scalar in it at any depth.
+  void MarkJson(std::string_view quote) {
+    int depth = 0;
     do {
       SkipSpace();
+      while (Accept("[") || Accept("{")) {
+        ++depth;
+        SkipSpace();
+      }
       MarkScalar(quote);
-      SkipSpace();
-    } while (list && Accept(","));
+      while (depth > 0) {
+        SkipSpace();
+        if (!Accept("]") && !Accept("}")) break;
+        --depth;
+      }
+    } while (depth > 0 && (Accept(",") || Accept(":")));
   }
 
   // The URL may itself stand in a JSON text, with "/" or "&" escaped. What ends a URL, but was escaped, may be a part
@@ -122,7 +197,7 @@ class NamedSecretFinder {
   }
 
   void MarkScalar(std::string_view quote) {
-    if (!Accept(quote)) return MarkNext(rest_.find_first_not_of("-0123456789"));
+    if (!Accept(quote)) return MarkNext(std::ranges::find_if_not(rest_, IsInBareScalar) - rest_.begin());
     // A backslash of the value itself stands as 2 * quote.size() of them, so the count tells a closing quote from one
     // inside the value.
     std::size_t backslashes = 0;
@@ -174,10 +249,14 @@ class NamedSecretFinder {
 std::string MaskNamedSecrets(const std::string& line) {
   std::vector<bool> is_secret(line.size());
   Reading reading(line);
+  const auto find = [&] { NamedSecretFinder(reading, is_secret).Run(); };
+  find();
   int decodings = 0;
-  do {
-    NamedSecretFinder(reading, is_secret).Run();
-  } while (decodings++ < kMostDecodings && reading.Decode());
+  while (decodings < kMostDecodings && reading.Decode()) {
+    ++decodings;
+    find();
+  }
+  if (decodings == kMostDecodings && reading.DecodeAll()) find();
 
   std::string masked;
   for (std::size_t first = 0, end = 0; first < line.size(); first = end) {
@@ -213,7 +292,10 @@ std::string Mask(std::string_view secret) {
 bool IsSecretName(std::string_view name) {
   constexpr std::string_view kOtherNames[] = {"skey",  "accesskeyid", "accesskeysecret", "aeskey",
                                               "aesiv", "channelkey",  "encrykey",        "encryptkey"};
-  const std::string lower = ToLowerAscii(name.substr(name.rfind('.') + 1));
+  name = name.substr(name.rfind('.') + 1);
+  const std::size_t index = std::min(name.find('['), name.size());
+  if (IndicesAt(name.substr(index)) == name.size() - index) name = name.substr(0, index);
+  const std::string lower = ToLowerAscii(name);
   return lower.ends_with("token") || lower.ends_with("tokens") || std::ranges::count(kOtherNames, lower) > 0;
 }
 

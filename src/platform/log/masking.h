@@ -9,12 +9,15 @@ namespace storyshell {
 std::string Mask(std::string_view secret);
 
 // Whether a member, query key or path of this name, in any case, holds a secret: whatever ends in "token" or "tokens",
-// "sKey", the object-storage credentials and the chat protocol's keys.
+// "sKey", the object-storage credentials and the chat protocol's keys. Of a path, the last name counts, also when array
+// indices follow it: "R.list[0].token" and "R.targetTokens[0]" hold secrets.
 bool IsSecretName(std::string_view name);
 
 // `line` with every secret masked. The log does this to each line, so no caller needs to. A secret is
-//  - the value under a secret name: in JSON, in JSON held as text to any depth, in a URL's query, or in a
-//    "[name] => value" or "name: value" listing; any of these may be percent-encoded, also more than once;
+//  - the value under a secret name, or under a path that IsSecretName accepts, whole: in JSON, in JSON held as text
+//    to any depth, in a URL's query, or in a "[name] => value" or "name: value" listing, where any line may start
+//    an entry, and a list or an object goes on over the lines that follow; any of these may be percent-encoded, to
+//    any depth;
 //  - the "bizContentValue" of a request that edits a path with a secret name;
 //  - a value given to RememberSecret, wherever it stands.
 std::string MaskSecrets(std::string line);
