@@ -133,7 +133,7 @@ Task<NullableText> EditAllAndWrite(JsonRef json, int tries, Trace trace) {
   std::string content;
   int count = 0;
   for (const auto& [name, value] : changes->items()) {
-    trace(name, ": ", value);
+    trace(name, ": ", [&] { return MaskIfSecret(name, ToText(value)); });
     const RecordPath path = SplitPath(name, trace);
     RequireText(path.bizContentKey, check::kContentKey);
     trace("count ", count);
@@ -252,7 +252,7 @@ Task<NullableText> DataManager::GetGlobalValue(JsonRef json) {
   const JsonRef value = SdkUtils::GetDeepObj(*record, path.bizContentKey);
   std::string text = ToText(value);
   // The value stands in these lines without its name, so the log could not tell that it is a secret.
-  const auto shown = [&] { return IsSecretName(path.bizContentKey) ? Mask(text) : text; };
+  const auto shown = [&] { return MaskIfSecret(path.bizContentKey, text); };
   Logger::Log("GetDeepObj ", shown);
   if (!value) co_return std::nullopt;
   Logger::Log("theKeyWithValue ", shown);

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "net/websocket_manager.h"
+#include "platform/log/masking.h"
 #include "records/record.h"
 #include "records/record_cache.h"
 #include "sdk/game_server_sdk.h"
@@ -63,7 +64,7 @@ Reapply SetAll(JsonRef edits, bool logs) {
     std::string content;
     int count = 0;
     for (const auto& [name, value] : edits->items()) {
-      log(name, ": ", value);
+      log(name, ": ", [&] { return MaskIfSecret(name, ToText(value)); });
       const auto [key, path] = SdkUtils::AnalyzeStr(name);
       log("reqBizFields:", key);
       log("reqBizContentKey:", path);

@@ -44,6 +44,7 @@ class Tour : public GameRig {
     Note(store.GetGlobalValue(JsonRef::Object({{"key", "Targets1.targetTokens[0]"}})));
     Note(data->SetMulProperty(JsonRef::Object({{"Targets1.targetTokens[0]", "MARKED-indexed"}})));
     Note(data->SetMulProperty(JsonRef::Object({{"Targets1.targetTokens", {"MARKED-a", "MARKED-b"}}})));
+    Note(data->SetMulProperty(JsonRef::Object({{"Targets1.token", "MARKED-first-line\nMARKED-second-line"}})));
     Note(data->RemoveProperty("Targets1.targetTokens.0.absent"));
     Note(store.SetGlobalValueAdd(JsonRef::Object({{"key", key + ".n"}, {"value", 1}})));
     Note(store.InitData(key, JsonRef::Object({{"token", "MARKED-initial"}})));

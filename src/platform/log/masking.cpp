@@ -299,6 +299,10 @@ bool IsSecretName(std::string_view name) {
   return lower.ends_with("token") || lower.ends_with("tokens") || std::ranges::count(kOtherNames, lower) > 0;
 }
 
+std::string MaskIfSecret(std::string_view name, std::string text) {
+  return IsSecretName(name) ? Mask(text) : std::move(text);
+}
+
 std::string MaskSecrets(std::string line) {
   line = MaskNamedSecrets(line);
   RememberedSecrets& secrets = Remembered();

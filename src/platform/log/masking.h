@@ -12,6 +12,9 @@ std::string Mask(std::string_view secret);
 // "sKey", the object-storage credentials and the chat protocol's keys. Of a path, the last name counts, also when array
 // indices follow it: "R.list[0].token" and "R.targetTokens[0]" hold secrets.
 bool IsSecretName(std::string_view name);
+// `text` masked whole if `name` holds a secret: for a value that a line shows apart from its name, or that may run over
+// several lines.
+std::string MaskIfSecret(std::string_view name, std::string text);
 
 // `line` with every secret masked. The log does this to each line, so no caller needs to. A secret is
 //  - the value under a secret name, or under a path that IsSecretName accepts, whole: in JSON, in JSON held as text
