@@ -1,7 +1,11 @@
+#include <algorithm>
 #include <future>
+#include <memory>
 #include <random>
 #include <stdexcept>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "bench/figure.h"
 #include "bench/measure.h"
@@ -97,44 +101,70 @@ const Figure kHostMemory("host_rss_mib", 40, [] {
   return ResidentMiB(host.pid());
 });
 
-// One player over HTTP, on a server that drops a tenth of the posts unanswered. Each launch plays a few rounds and
-// changes the scene.
+// Two players over HTTP, side by side, each sending notices to the other, on a server that drops a tenth of the posts
+// unanswered. Each launch plays a few rounds and changes the scene.
 class Soak {
  public:
+  static constexpr int kPlayers = 2;
+
   Soak() {
     backend_.Publish({.module = ReadFile(SOAK_STORY)});
     TokenInfoData address_book;
-    address_book.tokenInfoList.push_back({0, kToken});
+    for (int role = 0; role < kPlayers; ++role) address_book.tokenInfoList.push_back({role, Token(role)});
     backend_.game().WithModel(
         [&](demo::GameModel& model) { model.Write("TokenInfoData100", ToCompact(ToJson(address_book))); });
     backend_.game().SetTamper([this](const demo::Exchange& /*exchange*/) {
       return demo::Mishap{random_() % 10 == 0 ? demo::Mishap::Kind::kIgnore : demo::Mishap::Kind::kNone};
     });
+    players_.reserve(kPlayers);
+    for (int role = 0; role < kPlayers; ++role) {
+      players_.push_back(std::make_unique<HostProcess>(backend_.WriteSettings(folder_ / Concat("player", role))));
+    }
   }
 
+  // Every player once, at the same time.
   void Launch() {
-    host_.StartGame(backend_.LaunchUrl(Concat("role=0&token=", kToken)), std::exchange(first_, false));
-    host_.AwaitMessage("Played");
+    std::vector<std::future<void>> launches;
+    launches.reserve(kPlayers);
+    for (int role = 0; role < kPlayers; ++role) {
+      launches.push_back(std::async(std::launch::async, [this, role, first = first_] {
+        const int peer = (role + 1) % kPlayers;
+        players_[role]->StartGame(backend_.LaunchUrl(Concat("role=", role, "&peer=", peer, "&token=", Token(role))),
+                                  first);
+        players_[role]->AwaitMessage("Played");
+      }));
+    }
+    first_ = false;
+    for (std::future<void>& launch : launches) launch.get();
   }
 
-  double ResidentMiB() const { return bench::ResidentMiB(host_.pid()); }
+  std::vector<double> ResidentMiB() const {
+    std::vector<double> sizes;
+    sizes.reserve(players_.size());
+    for (const auto& player : players_) sizes.push_back(bench::ResidentMiB(player->pid()));
+    return sizes;
+  }
 
  private:
-  static constexpr const char* kToken = "soak-0001";
+  static std::string Token(int role) { return Concat("soak-000", role + 1); }
 
   std::mt19937 random_{20240611};  // the server's thread only
   bool first_ = true;
   TempFolder folder_;
   Backend backend_{folder_ / "backend"};
-  HostProcess host_{backend_.WriteSettings(folder_ / "player")};
+  std::vector<std::unique_ptr<HostProcess>> players_;
 };
 
+// The growth of the player that grew most.
 const Figure kWriteSoak("write_soak_growth_mib", 1, [] {
   Soak soak;
   for (int i = 0; i < 10; ++i) soak.Launch();
-  const double before = soak.ResidentMiB();
+  const std::vector<double> before = soak.ResidentMiB();
   for (int i = 0; i < 40; ++i) soak.Launch();
-  return soak.ResidentMiB() - before;
+  const std::vector<double> after = soak.ResidentMiB();
+  double growth = 0;
+  for (std::size_t i = 0; i < after.size(); ++i) growth = std::max(growth, after[i] - before[i]);
+  return growth;
 });
 
 // The frames until `done`, when the worker is given the time to finish before each.

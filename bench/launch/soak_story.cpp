@@ -1,5 +1,6 @@
 // Plays a few rounds of what a story does over HTTP, reports "Played", and changes the scene, so that the
-// next round comes with a new launch. Each round writes, reads, sends itself a notice, polls, and keeps a file.
+// next round comes with a new launch. Each round writes, reads, sends a notice to the player "peer", polls, and keeps a
+// file.
 
 #include <story.h>
 
@@ -34,7 +35,7 @@ struct NativeCall : Component {
     GameServerSdk::instance().initSdk(Parameter("token"), "test");
     HttpManager::instance().UrlAddress = "https://" + Parameter("server");
     NetHandle("soak").AddLisenter(kNoticeType, [](JsonRef) {});
-    const std::int32_t role = ParseInt32(Parameter("role"));
+    const std::int32_t peer = ParseInt32(Parameter("peer"));
 
     std::shared_ptr<Board> board;
     while (!board) board = co_await BaseData::GetBaseDataByKey<Board>("1");
@@ -45,7 +46,7 @@ struct NativeCall : Component {
       reads.reserve(kReadsAtOnce);
       for (int i = 0; i < kReadsAtOnce; ++i) reads.push_back(board->refresh());
       co_await WhenAll(std::move(reads));
-      co_await NotifyUtils::SendNotify(role, ToCompact({{"msgType", kNoticeType}, {"content", round}}));
+      co_await NotifyUtils::SendNotify(peer, ToCompact({{"msgType", kNoticeType}, {"content", round}}));
       GameServerSdk::instance().GetNewMessage(JsonRef::Object());
       co_await AvgIoSystem::WriteToFileAsync("soak.json", ToCompact(*board->getData()));
       co_await AvgIoSystem::ReadFromFileAsync("soak.json");
