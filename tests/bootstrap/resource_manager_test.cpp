@@ -193,5 +193,22 @@ TEST_F(Resources, TheDefaultPackageEndsWithTheManagerButNotWithADuplicate) {
   EXPECT_EQ(TextAt("a"), "there is no default package");
 }
 
+TEST_F(Resources, ManyQueuedDownloadsOfADestroyedPackageEndWithoutDeepening) {
+  // Each download that its turn finds called off hands the turn on from inside the one before it.
+  constexpr int kAssets = 20000;
+  PackageFiles files;
+  for (int i = 0; i < kAssets; ++i) files[Concat(i)] = Concat(i);
+  Serve(files);
+  ASSERT_TRUE(Prepare());
+  services->requests.clear();
+  services->Hold(".asset");
+  for (int i = 0; i < kAssets; ++i) resources().LoadAsset<TextAsset>(Concat(i)).ForgetQuietly();
+  AwaitThreads(RunOffThread([] {}));
+  PackageManager::instance().Reset();
+  services->Release();
+  Frame();
+  EXPECT_EQ(services->CountOf(".asset"), 48);
+}
+
 }  // namespace
 }  // namespace storyshell
