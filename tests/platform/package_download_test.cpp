@@ -47,6 +47,7 @@ class RealDownloads : public NetworkTest {
 
   std::vector<Task<std::shared_ptr<Asset>>> LoadAll(Package& package) {
     std::vector<Task<std::shared_ptr<Asset>>> loads;
+    loads.reserve(kAssets);
     for (int i = 0; i < kAssets; ++i) loads.push_back(package.Load(Location(i)));
     return loads;
   }

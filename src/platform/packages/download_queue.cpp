@@ -28,15 +28,34 @@ void DownloadQueue::Run(std::function<void()> start) {
 }
 
 void DownloadQueue::Done() {
-  std::unique_lock lock(mutex_);
-  if (waiting_.empty() || closed_) {
-    --running_;
+  // A turn that ends within the start of the next, as a download of a closed package does, is handed on by the call
+  // that started it, so that a long queue takes no deeper a stack than a short one.
+  thread_local const DownloadQueue* handing_over = nullptr;
+  thread_local int turns_ended = 0;
+  if (handing_over == this) {
+    ++turns_ended;
     return;
   }
-  const std::function<void()> next = std::move(waiting_.front());
-  waiting_.pop_front();
-  lock.unlock();
-  next();
+  struct Handing {
+    const DownloadQueue* outer;
+    int outer_turns;
+    ~Handing() {
+      handing_over = outer;
+      turns_ended = outer_turns;
+    }
+  } const restored{std::exchange(handing_over, this), std::exchange(turns_ended, 1)};
+  while (turns_ended > 0) {
+    --turns_ended;
+    std::unique_lock lock(mutex_);
+    if (waiting_.empty() || closed_) {
+      --running_;
+      continue;
+    }
+    const std::function<void()> next = std::move(waiting_.front());
+    waiting_.pop_front();
+    lock.unlock();
+    next();
+  }
 }
 
 void DownloadQueue::Close() {

@@ -1,8 +1,12 @@
 #include "platform/packages/package_builder.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <iterator>
 #include <utility>
+
+#include <fmt/format.h>
 
 #include "platform/assets/asset_formats.h"
 #include "platform/crypto/base64.h"
@@ -50,7 +54,31 @@ void PackageBuilder::KeepSecret(const SigningKey& key) {
   base64.resize(base64.find(kDash));
   Bytes der = DecodeBase64(base64);
   Bytes raw(der.end() - kEd25519KeyBytes, der.end());
-  secret_forms_ = {ToBytes(base64), std::move(der), std::move(raw)};
+  secret_forms_ = {ToBytes(base64), std::move(der)};
+  // The key's own bytes, also as text: Base64 with or without padding, its URL-safe form, and hexadecimal.
+  std::string raw64 = EncodeBase64(raw);
+  raw64.resize(raw64.find_last_not_of('=') + 1);
+  std::string raw64url = raw64;
+  std::ranges::replace(raw64url, '+', '-');
+  std::ranges::replace(raw64url, '/', '_');
+  std::string hex;
+  std::string upper_hex;
+  for (const std::uint8_t byte : raw) {
+    hex += fmt::format("{:02x}", byte);
+    upper_hex += fmt::format("{:02X}", byte);
+  }
+  for (const std::string& text : {raw64, raw64url, hex, upper_hex}) secret_forms_.push_back(ToBytes(text));
+  secret_forms_.push_back(std::move(raw));
+  // The PEM as UTF-16, in either byte order, which some editors and shells write.
+  for (const bool big_endian : {false, true}) {
+    Bytes wide;
+    for (const char c : base64) {
+      const std::array pair{static_cast<std::uint8_t>(c), std::uint8_t{0}};
+      wide.push_back(pair[big_endian ? 1 : 0]);
+      wide.push_back(pair[big_endian ? 0 : 1]);
+    }
+    secret_forms_.push_back(std::move(wide));
+  }
 }
 
 void PackageBuilder::Add(const std::string& location, ByteView content) {

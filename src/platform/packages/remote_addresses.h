@@ -5,7 +5,7 @@
 
 namespace storyshell {
 
-// Tells a package where its files are downloaded from. Main thread only.
+// Tells a package where its files are downloaded from. Called from any thread, so an implementation changes nothing.
 class RemoteAddresses {
  public:
   virtual ~RemoteAddresses() = default;
