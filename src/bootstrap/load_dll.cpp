@@ -82,9 +82,6 @@ void StartStory(const Module& module, SceneObject& object, bool first_play) {
 
 void LoadDll::AddToScene(Scene& scene) {
   if (!scene.FindObject(kObjectName)) scene.CreateObject(std::string(kObjectName))->AddComponent<LoadDll>();
-  // The clients start with the shell, so that their certificate authorities have been read when a launch connects.
-  Engine::Current().http();
-  Engine::Current().websockets();
 }
 
 std::string LoadDll::AssetPath(std::string_view environment, std::int32_t build_version) {

@@ -21,8 +21,7 @@ class LoadDll : public Component {
   static constexpr std::string_view kObjectName = "LoadDll";
   static constexpr std::string_view kVersionPath = "/hotUpdate/get";
 
-  // On an object named kObjectName, unless the scene already has that. A scene change destroys it like any other. Also
-  // starts the engine's HTTP and WebSocket clients, if need be, so that they are ready before the launch.
+  // On an object named kObjectName, unless the scene already has that. A scene change destroys it like any other.
   static void AddToScene(Scene& scene);
 
   // Where on the asset host one build's default package lies. `environment` is "test" or "prod".
