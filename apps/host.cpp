@@ -61,6 +61,9 @@ void Deliver(std::string_view line, Scene& scene) {
 void Run(Settings settings) {
   HandleSignals();
   Engine engine({.settings = std::move(settings), .host = std::make_shared<StandardOutputBridge>()});
+  // The clients start at once, so that a launch does not wait for them to read their certificate authorities.
+  engine.http();
+  engine.websockets();
   Scene& scene = engine.scene();
   LoadDll::AddToScene(scene);
   const Scene::Subscription in_every_scene = scene.OnLoaded([&scene] { LoadDll::AddToScene(scene); });
