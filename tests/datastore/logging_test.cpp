@@ -21,6 +21,7 @@ class Tour : public GameRig {
     if (websocket) UseWebSocket();
     WriteOnServer(key, R"({"tokenInfoList":[{"roleId":7,"token":"MARKED-other"}]})");
     WriteOnServer("Targets1", R"({"targetTokens":["MARKED-target"]})");
+    WriteOnServer("Nested1", R"({"tokens":{"alice":"MARKED-alice"},"sessionToken":{"a":{"b":{"c":"MARKED-deep"}}}})");
     const auto tokens = Await(BaseData::GetBaseDataByKey<TokenInfoService>("100"));
     const auto data = BaseData::Create<OpenData>(key);
     usually = mishap;
@@ -46,6 +47,9 @@ class Tour : public GameRig {
     Note(data->SetMulProperty(JsonRef::Object({{"Targets1.targetTokens", {"MARKED-a", "MARKED-b"}}})));
     Note(data->SetMulProperty(JsonRef::Object({{"Targets1.token", "MARKED-first-line\nMARKED-second-line"}})));
     Note(data->RemoveProperty("Targets1.targetTokens.0.absent"));
+    Note(store.GetGlobalValue(JsonRef::Object({{"key", "Nested1.tokens.alice"}})));
+    Note(data->SetMulProperty(JsonRef::Object({{"Nested1.tokens.alice", "MARKED-batch-alice"}})));
+    Note(data->RemoveProperty("Nested1.sessionToken.a.b.c"));
     Note(store.SetGlobalValueAdd(JsonRef::Object({{"key", key + ".n"}, {"value", 1}})));
     Note(store.InitData(key, JsonRef::Object({{"token", "MARKED-initial"}})));
     Note(sdk.GetGlobalDataAsync(JsonRef::Object({{"bizFields", key}})));
