@@ -44,7 +44,7 @@ TEST_F(LaunchUrl, TheDeepLinkWinsAndIsLoggedMasked) {
 
 TEST_F(LaunchUrl, UnescapingBringsNoPartOfATokenIntoTheLog) {
   UseTestEnvironment();
-  for (const char* escape : {"%23", "%22", "%0A", "%26", "%26k%3D"}) {
+  for (const char* escape : {"%23", "%22", "%0A", "%26", "%26k%3D", "/#"}) {
     UrlManager::instance().SetToken("https://h/?env=test&name=%E6%B1%89&token=head0000" + std::string(escape) +
                                     "secret0000=");
     EXPECT_THAT(log->text(), AllOf(StartsWith("url:https://h/?env=test&name=汉&token=***"), HasSubstr("[name] => 汉\n"),
