@@ -82,12 +82,12 @@ std::string SdkUtils::RemoveProperty(const Json& content, std::string_view prope
   segments.pop_back();
 
   Json* holder = &document;
-  bool holds_secret = false;  // whether `holder` is the value under a secret name, or an element of one
+  bool holds_secret = false;  // whether `holder` is, or lies anywhere inside, the value under a secret name
   for (const std::string_view segment : segments) {
     const bool by_name = holder->is_object();
     holder = Descend(*holder, segment, holds_secret);
     if (!holder) return ToIndented(document);
-    if (by_name) holds_secret = IsSecretName(segment);
+    holds_secret = holds_secret || (by_name && IsSecretName(segment));
   }
   if (!holder->is_object() || holder->erase(name) == 0) LogMissingProperty(name);
   return Logged(ToIndented(document));
