@@ -109,9 +109,15 @@ TEST(Masking, CopesWithALongLineOfSecretNames) {
 
 TEST_F(EngineTest, EveryChannelIsMaskedAndARememberedSecretNeedsNoName) {
   RememberSecret("remembered-0001");
+  RememberSecret("remembered/0002");
   EngineLog::Console("bad key remembered-0001");
   LogExceptions([] { throw std::runtime_error("token=abcdefgh"); });
-  EXPECT_EQ(log->text(), "bad key ***********0001\ntoken=****efgh\n");
+  // Echoed by a server that escapes "/" in JSON, or in a form body.
+  EngineLog::Console(R"({"error":"bad key remembered\/0002, remembered%2F0002"})");
+  EXPECT_EQ(log->text(),
+            "bad key ***********0001\ntoken=****efgh\n"
+            R"({"error":"bad key ************0002, *************0002"})"
+            "\n");
 }
 
 }  // namespace
