@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -26,6 +27,8 @@ bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 // In a number, true, false or null.
 bool IsInBareScalar(char c) { return IsLetter(c) || (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.'; }
 
+bool IsInName(char c) { return IsLetter(c) || (c >= '0' && c <= '9') || c == '_' || c == '-'; }
+
 // The length of the array indices, as in "[0][12]", that `text` begins with.
 std::size_t IndicesAt(std::string_view text) {
   std::size_t length = 0;
@@ -35,6 +38,21 @@ std::size_t IndicesAt(std::string_view text) {
     length = close + 1;
   }
   return length;
+}
+
+// The length of the rest of a path, as in "[0].alice[2].name", that `text` begins with: what lies under a name.
+std::size_t PathTailAt(std::string_view text) {
+  std::size_t length = 0;
+  while (true) {
+    if (const std::size_t indices = IndicesAt(text.substr(length)); indices > 0) {
+      length += indices;
+    } else if (text.substr(length).starts_with('.') && length + 1 < text.size() && IsInName(text[length + 1])) {
+      length =
+          static_cast<std::size_t>(std::find_if_not(text.begin() + length + 1, text.end(), IsInName) - text.begin());
+    } else {
+      return length;
+    }
+  }
 }
 
 // A line as it reads with some levels of its escapes decoded.
@@ -127,17 +145,21 @@ class NamedSecretFinder {
  private:
   void Scan() {
     for (rest_ = reading_.text(); !rest_.empty();) {
-      Skip(std::ranges::find_if(rest_, IsLetter) - rest_.begin());
+      const auto skipped = static_cast<std::size_t>(std::ranges::find_if(rest_, IsLetter) - rest_.begin());
+      if (rest_.substr(0, skipped).find('"') != std::string_view::npos) in_edited_path_ = false;
+      Skip(skipped);
       const std::string_view word(rest_.begin(), std::ranges::find_if_not(rest_, IsLetter));
       Skip(word.size());
-      if (IsSecretName(word) || (edits_a_secret_ && word == "bizContentValue")) {
-        Skip(IndicesAt(rest_));
+      if (word == "key" || word == "bizContentKey") {
+        in_edited_path_ = AcceptTextValue();
+      } else if (IsSecretName(word) || (edits_a_secret_ && word == "bizContentValue")) {
+        Skip(PathTailAt(rest_));
         MarkValue();
       }
     }
   }
 
-  // `rest_` follows a secret name and any array indices after it.
+  // `rest_` follows a secret name and the rest of any path under it.
   void MarkValue() {
     if (Accept("=")) return MarkInUrl();
     if (Accept("] => ")) return MarkNext(rest_.find('\n'));
@@ -148,15 +170,31 @@ class NamedSecretFinder {
       return MarkNext(rest_.find('\n'));
     }
 
-    // JSON held as text has its quotes escaped: by 1 backslash at the first level, by 3 at the second, and so on.
-    const std::string quote = std::string(std::min(rest_.find_first_not_of('\\'), rest_.size()), '\\') + '"';
+    const std::string quote = QuoteAt();
     if (!Accept(quote)) return;
     SkipSpace();
     if (!Accept(":")) {
-      edits_a_secret_ = true;
+      edits_a_secret_ = edits_a_secret_ || in_edited_path_;
       return;
     }
     MarkJson(quote);
+  }
+
+  // JSON held as text has its quotes escaped: by 1 backslash at the first level, by 3 at the second, and so on.
+  std::string QuoteAt() const { return std::string(std::min(rest_.find_first_not_of('\\'), rest_.size()), '\\') + '"'; }
+
+  // After a name: whether a text value follows, which is then skipped to.
+  bool AcceptTextValue() {
+    const std::string_view name_end = rest_;
+    if (Accept(QuoteAt())) {
+      SkipSpace();
+      if (Accept(":")) {
+        SkipSpace();
+        if (Accept(QuoteAt())) return true;
+      }
+    }
+    rest_ = name_end;
+    return false;
   }
 
   // Searched backwards, and only before a blank that will stop the next search, to stay linear in the line's length.
@@ -187,6 +225,8 @@ class NamedSecretFinder {
   // of the value.
   void MarkInUrl() {
     const auto ends_value = [this](std::size_t at) {
+      // A launch URL is read with every "/#" removed, so that one joins the two halves of a value.
+      if (rest_[at] == '#' && at > 0 && rest_[at - 1] == '/') return false;
       const bool ends_url = std::string_view("#\" \n").find(rest_[at]) != std::string_view::npos;
       return ends_url ? !reading_.WasEscaped(position() + at)
                       : rest_[at] == '&' || rest_.substr(at).starts_with("\\u0026");
@@ -241,15 +281,55 @@ class NamedSecretFinder {
   const Reading& reading_;
   std::vector<bool>& is_secret_;
   std::string_view rest_;
-  // A secret name stands as a value: it ends the path of an edit, whose new value is then the secret.
+  // A secret name stands in the path of an edit, its "key" or "bizContentKey", whose new value is then the secret.
   bool edits_a_secret_ = false;
+  bool in_edited_path_ = false;  // within the text of such a path
 };
+
+struct RememberedSecrets {
+  std::mutex mutex;
+  std::deque<std::string> oldest_first;
+};
+
+RememberedSecrets& Remembered() {
+  static RememberedSecrets secrets;
+  return secrets;
+}
+
+// The secrets given to RememberSecret, as they stand in a line: also with "/" escaped, as some JSON writers do.
+std::vector<std::string> RememberedForms() {
+  RememberedSecrets& secrets = Remembered();
+  const std::scoped_lock lock(secrets.mutex);
+  std::vector<std::string> forms(secrets.oldest_first.begin(), secrets.oldest_first.end());
+  for (const std::string& secret : secrets.oldest_first) {
+    if (secret.find('/') != std::string::npos) forms.push_back(ReplaceAll(secret, "/", "\\/"));
+  }
+  return forms;
+}
+
+// Marks each place of a remembered secret in the reading. The search is linear, whatever the secret.
+void MarkRemembered(const Reading& reading, const std::vector<std::string>& forms, std::vector<bool>& is_secret) {
+  const std::string_view text = reading.text();
+  for (const std::string& form : forms) {
+    for (std::size_t at = 0; at + form.size() <= text.size();) {
+      const void* found = memmem(text.data() + at, text.size() - at, form.data(), form.size());
+      if (found == nullptr) break;
+      const auto place = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+      for (std::size_t i = reading.Origin(place); i < reading.Origin(place + form.size()); ++i) is_secret[i] = true;
+      at = place + form.size();
+    }
+  }
+}
 
 // Masks whatever is a secret in any reading, so that no way of escaping a line needs a rule of its own.
 std::string MaskNamedSecrets(const std::string& line) {
   std::vector<bool> is_secret(line.size());
   Reading reading(line);
-  const auto find = [&] { NamedSecretFinder(reading, is_secret).Run(); };
+  const std::vector<std::string> remembered = RememberedForms();
+  const auto find = [&] {
+    NamedSecretFinder(reading, is_secret).Run();
+    MarkRemembered(reading, remembered, is_secret);
+  };
   find();
   int decodings = 0;
   while (decodings < kMostDecodings && reading.Decode()) {
@@ -267,16 +347,6 @@ std::string MaskNamedSecrets(const std::string& line) {
   return masked;
 }
 
-struct RememberedSecrets {
-  std::mutex mutex;
-  std::deque<std::string> oldest_first;
-};
-
-RememberedSecrets& Remembered() {
-  static RememberedSecrets secrets;
-  return secrets;
-}
-
 }  // namespace
 
 std::string Mask(std::string_view secret) {
@@ -292,26 +362,19 @@ std::string Mask(std::string_view secret) {
 bool IsSecretName(std::string_view name) {
   constexpr std::string_view kOtherNames[] = {"skey",  "accesskeyid", "accesskeysecret", "aeskey",
                                               "aesiv", "channelkey",  "encrykey",        "encryptkey"};
-  name = name.substr(name.rfind('.') + 1);
-  const std::size_t index = std::min(name.find('['), name.size());
-  if (IndicesAt(name.substr(index)) == name.size() - index) name = name.substr(0, index);
-  const std::string lower = ToLowerAscii(name);
-  return lower.ends_with("token") || lower.ends_with("tokens") || std::ranges::count(kOtherNames, lower) > 0;
+  return std::ranges::any_of(Split(name, '.'), [&](std::string_view part) {
+    const std::size_t index = std::min(part.find('['), part.size());
+    if (IndicesAt(part.substr(index)) == part.size() - index) part = part.substr(0, index);
+    const std::string lower = ToLowerAscii(part);
+    return lower.ends_with("token") || lower.ends_with("tokens") || std::ranges::count(kOtherNames, lower) > 0;
+  });
 }
 
 std::string MaskIfSecret(std::string_view name, std::string text) {
   return IsSecretName(name) ? Mask(text) : std::move(text);
 }
 
-std::string MaskSecrets(std::string line) {
-  line = MaskNamedSecrets(line);
-  RememberedSecrets& secrets = Remembered();
-  const std::scoped_lock lock(secrets.mutex);
-  for (const std::string& secret : secrets.oldest_first) {
-    if (line.find(secret) != std::string::npos) line = ReplaceAll(line, secret, Mask(secret));
-  }
-  return line;
-}
+std::string MaskSecrets(std::string line) { return MaskNamedSecrets(line); }
 
 void RememberSecret(std::string_view secret) {
   if (secret.size() < kShortestRememberedSecret) return;

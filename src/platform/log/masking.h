@@ -9,8 +9,9 @@ namespace storyshell {
 std::string Mask(std::string_view secret);
 
 // Whether a member, query key or path of this name, in any case, holds a secret: whatever ends in "token" or "tokens",
-// "sKey", the object-storage credentials and the chat protocol's keys. Of a path, the last name counts, also when array
-// indices follow it: "R.list[0].token" and "R.targetTokens[0]" hold secrets.
+// "sKey", the object-storage credentials and the chat protocol's keys. Of a path, each name counts, also when array
+// indices follow it, since all that lies under a secret is secret: "R.targetTokens[0]" and "R.tokens.alice" hold
+// secrets.
 bool IsSecretName(std::string_view name);
 // `text` masked whole if `name` holds a secret: for a value that a line shows apart from its name, or that may run over
 // several lines.
@@ -22,7 +23,7 @@ std::string MaskIfSecret(std::string_view name, std::string text);
 //    an entry, and a list or an object goes on over the lines that follow; any of these may be percent-encoded, to
 //    any depth;
 //  - the "bizContentValue" of a request that edits a path with a secret name;
-//  - a value given to RememberSecret, wherever it stands.
+//  - a value given to RememberSecret, wherever it stands, also escaped.
 std::string MaskSecrets(std::string line);
 
 // For a secret that may show without its name, say echoed in a server's error message. Only the most recent ones are
