@@ -18,7 +18,8 @@ class HttpManager : public SingletonMono<HttpManager>, public GameServerApi {
   // Set by the story. An endpoint's path is put behind it as it stands.
   std::string UrlAddress;
 
-  // The decrypted reply of the first attempt that succeeds, or null. Never fails, and sets no time-out.
+  // The decrypted reply of the first attempt that succeeds, or null. Never fails, and sets no time-out: an attempt
+  // lasts as long as the HTTP client takes, which gives up on a reply that falls silent.
   Task<Reply> PostAsync(std::string url, std::string jsonData);
 
   Task<Reply> Call(Endpoint endpoint, JsonRef json) override;

@@ -33,7 +33,6 @@ TEST_F(Resources, WithoutShippedFilesComeFromTheAssetHostAlone) {
   EXPECT_EQ(TextAt("a"), "A");
   EXPECT_EQ(TextAt("b"), "(null)");
   EXPECT_EQ(services->requests.back().timeout, std::nullopt);
-  EXPECT_EQ(services->requests.back().stall_timeout, 60s);
 
   options.settings.shipped_folder.clear();
   Restart();

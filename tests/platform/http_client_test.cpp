@@ -90,8 +90,6 @@ TEST_F(RealHttp, EveryFailureIsAVerdictAndTheNextRequestWorks) {
       {{.url = plain.Url("/cut")}, Verdict::kConnectionError, "5 bytes remaining"},
       {{.url = plain.Url("/cut-head")}, Verdict::kConnectionError, "header"},
       {{.url = plain.Url("/to//cut-head")}, Verdict::kConnectionError, "header"},
-      {{.url = secure.Url("/stall"), .stall_timeout = 50ms}, Verdict::kConnectionError, "nothing was received"},
-      {{.url = plain.Url("/never"), .stall_timeout = 50ms}, Verdict::kConnectionError, "nothing was received"},
       {{.url = secure.Url("/stall"), .timeout = 50ms}, Verdict::kConnectionError, "time"},
       {{.url = plain.Url("/never"), .timeout = 0ms}, Verdict::kConnectionError, "time"},
       {{.url = secure.Url("/late"), .max_reply_bytes = 3}, Verdict::kDataError, "longer than 3 bytes"},
@@ -110,11 +108,6 @@ TEST_F(RealHttp, EveryFailureIsAVerdictAndTheNextRequestWorks) {
     EXPECT_THAT(ToLowerAscii(response.error), AllOf(Not(IsEmpty()), HasSubstr(error)));
     EXPECT_EQ(Send({.url = secure.Url("/late"), .max_reply_bytes = 4}).body, "late");
   }
-}
-
-TEST_F(RealHttp, ASlowReplyIsNoStalledOne) {
-  const HttpResponse response = Send({.url = plain.Url("/slow"), .stall_timeout = 500ms});
-  EXPECT_THAT(response.body, SizeIs(30)) << response.error;
 }
 
 TEST_F(RealHttp, AnEmptyListOfHostsWithoutProxyHidesNoOther) {
@@ -136,6 +129,22 @@ TEST_F(RealHttp, FollowsRedirectsButNeverFromHttpsToHttp) {
   EXPECT_THAT(Get(secure.Url(to_plain + "/end")).error, HasSubstr("from https to http"));
   EXPECT_THAT(Get(plain.Url(to_secure + to_plain + "/end")).error, HasSubstr("from https to http"));
   EXPECT_EQ(requests, 3);
+}
+
+// The limit is the client's: a post to the game server names none, and a request's own time-out does not lift it.
+TEST_F(RealHttp, NoRequestWaitsForEverOnAServerThatFallsSilentButASlowOneGoesOn) {
+  const auto client =
+      MakeCurlHttpClient(engine().main_thread(), {.ca_file = options.settings.ca_file, .silence_limit = 300ms});
+  const auto send = [&](HttpRequest request) { return AwaitThreads(client->Send(std::move(request))); };
+  for (const std::string& url : {secure.Url("/never"), plain.Url("/never"), secure.Url("/stall")}) {
+    SCOPED_TRACE(url);
+    for (const HttpRequest& request : {FormPost(url, {{"a", "b"}}), HttpRequest{.url = url, .timeout = 1h}}) {
+      const HttpResponse response = send(request);
+      EXPECT_EQ(response.verdict, Verdict::kConnectionError);
+      EXPECT_THAT(response.error, HasSubstr("nothing was received for 0.3 s"));
+    }
+  }
+  EXPECT_THAT(send({.url = plain.Url("/slow")}).body, SizeIs(30));
 }
 
 TEST_F(RealHttp, GivesUpOnAHandshakeThatGetsNoAnswer) {

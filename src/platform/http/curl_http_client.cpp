@@ -50,11 +50,13 @@ std::string HostsWithoutProxy() {
 
 // What the transfers of one client share. Network thread only.
 struct Common {
-  explicit Common(const NetworkOptions& options) : connect_timeout(options.connect_timeout), trust(options.ca_file) {
+  explicit Common(const NetworkOptions& options)
+      : connect_timeout(options.connect_timeout), silence_limit(options.silence_limit), trust(options.ca_file) {
     curl_share_setopt(tls_sessions.get(), CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
   }
 
   const Duration connect_timeout;
+  const Duration silence_limit;
   const std::string hosts_without_proxy = HostsWithoutProxy();
   TrustStore trust;
   bool any_has_stalled = false;
@@ -100,15 +102,14 @@ class Transfer {
 
   // How much longer nothing may arrive. libcurl's own limit is on the mean speed, and would also end a slow transfer.
   Duration PatienceLeft(SteadyClock::time_point now) const {
-    if (!request_.stall_timeout) return Duration::max();
-    return *request_.stall_timeout - std::chrono::floor<Duration>(now - last_arrival_);
+    return common_.silence_limit - std::chrono::floor<Duration>(now - last_arrival_);
   }
 
   HttpResponse GiveUpAsStalled() {
     // An HTTP/2 connection would be kept, however dead, and the next request would stall on it too.
     curl_easy_setopt(handle(), CURLOPT_FORBID_REUSE, 1L);
     common_.any_has_stalled = true;
-    return {Verdict::kConnectionError, Concat("nothing was received for ", ToSeconds(*request_.stall_timeout), " s")};
+    return {Verdict::kConnectionError, Concat("nothing was received for ", ToSeconds(common_.silence_limit), " s")};
   }
 
  private:
@@ -134,7 +135,7 @@ class Transfer {
     // Never wait for a name lookup that is no longer wanted.
     Set(CURLOPT_QUICK_EXIT, 1L);
     // A dead HTTP/2 connection stays for as long as any transfer uses it, so retries could keep it for ever.
-    if (request_.stall_timeout && common_.any_has_stalled) Set(CURLOPT_HTTP_VERSION, long{CURL_HTTP_VERSION_1_1});
+    if (common_.any_has_stalled) Set(CURLOPT_HTTP_VERSION, long{CURL_HTTP_VERSION_1_1});
 
     // Given a file or a folder, libcurl would read the authorities again for each connection.
     Set(CURLOPT_CAINFO, nullptr);

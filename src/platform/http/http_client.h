@@ -19,10 +19,8 @@ struct HttpRequest {
   std::string url;
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
-  // For the whole exchange, in real time.
+  // For the whole exchange, in real time. Whatever it is, the client gives up on a reply that falls silent.
   std::optional<Duration> timeout;
-  // For each stretch in which nothing of the reply arrives, in real time.
-  std::optional<Duration> stall_timeout;
   // A longer reply is cut off and reported as a data error.
   std::size_t max_reply_bytes = std::size_t{64} << 20;
   // The reply should have just max_reply_bytes, and is wanted as bytes. A client may then put it in HttpResponse::bytes

@@ -12,8 +12,6 @@
 namespace storyshell {
 namespace {
 
-constexpr Duration kStallTimeout = std::chrono::seconds(60);
-
 // One asset on its way to the main thread. It travels by moves, so that the main thread is the one to destroy it.
 struct Fetching {
   std::string location;
@@ -50,7 +48,7 @@ void Download(Job job) {
     return Deliver(std::move(job), []() -> DecodedAsset { throw PackageError("the download was called off"); });
   }
   fetching.source->Fetch(fetching.http, fetching.file.FileName(),
-                         {.stall_timeout = kStallTimeout, .max_reply_bytes = fetching.file.size, .expects_file = true},
+                         {.max_reply_bytes = fetching.file.size, .expects_file = true},
                          [job = std::move(job)](Bytes bytes, const std::exception_ptr& error) mutable {
                            job->queue->Done();
                            const Fetching& fetched = *job;
