@@ -32,12 +32,16 @@ void AddExtension(X509* certificate, int id, const std::string& value) {
   Require(X509_add_ext(certificate, extension.get(), -1));
 }
 
+void AddNameEntry(X509_NAME* name, int id, const std::string& text) {
+  Require(
+      X509_NAME_add_entry_by_NID(name, id, MBSTRING_UTF8, AsBytes(text).data(), static_cast<int>(text.size()), -1, 0));
+}
+
 // Issuers are found by name, so no two certificates share one.
-void NameItself(X509* certificate) {
-  const std::string text = Concat("storyshell loopback ", std::random_device()());
+void NameItself(X509* certificate, const std::string& common_name) {
   X509_NAME* name = X509_get_subject_name(certificate);
-  Require(X509_NAME_add_entry_by_NID(name, NID_commonName, MBSTRING_ASC, AsBytes(text).data(),
-                                     static_cast<int>(text.size()), -1, 0));
+  AddNameEntry(name, NID_organizationName, Concat("storyshell loopback ", std::random_device()()));
+  if (!common_name.empty()) AddNameEntry(name, NID_commonName, common_name);
   Require(X509_set_issuer_name(certificate, name));
 }
 
@@ -51,11 +55,15 @@ std::string TextWrittenBy(auto write) {
 
 }  // namespace
 
-Certificate Certificate::ForLoopback() { return Certificate("DNS:localhost,IP:127.0.0.1"); }
+Certificate Certificate::ForLoopback() { return {"", "DNS:localhost,IP:127.0.0.1"}; }
 
-Certificate Certificate::ForName(const std::string& host_name) { return Certificate("DNS:" + host_name); }
+Certificate Certificate::ForName(const std::string& host_name) { return {"", "DNS:" + host_name}; }
 
-Certificate::Certificate(const std::string& alternative_names) {
+Certificate Certificate::WithNames(const std::string& common_name, const std::string& alternative_names) {
+  return {common_name, alternative_names};
+}
+
+Certificate::Certificate(const std::string& common_name, const std::string& alternative_names) {
   const auto key = Own(EVP_EC_gen("P-256"), EVP_PKEY_free);
   const auto owned = Own(X509_new(), X509_free);
   X509* certificate = owned.get();
@@ -63,8 +71,8 @@ Certificate::Certificate(const std::string& alternative_names) {
           X509_gmtime_adj(X509_getm_notBefore(certificate), -kClockTolerance.count()) &&
           X509_gmtime_adj(X509_getm_notAfter(certificate), kLifetime.count()) &&
           X509_set_pubkey(certificate, key.get()));
-  NameItself(certificate);
-  AddExtension(certificate, NID_subject_alt_name, alternative_names);
+  NameItself(certificate, common_name);
+  if (!alternative_names.empty()) AddExtension(certificate, NID_subject_alt_name, alternative_names);
   Require(X509_sign(certificate, key.get(), EVP_sha256()));
 
   pem_ = TextWrittenBy([&](BIO* out) { return PEM_write_bio_X509(out, certificate); });

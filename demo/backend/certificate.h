@@ -12,6 +12,8 @@ class Certificate {
   static Certificate ForLoopback();
   // Valid for this host name alone.
   static Certificate ForName(const std::string& host_name);
+  // With this subject CN, if not empty, and these subjectAltNames ("DNS:a.test,IP:127.0.0.1"), if not empty.
+  static Certificate WithNames(const std::string& common_name, const std::string& alternative_names);
 
   // Writes the certificate, without its key, as a file for Settings::ca_file, and returns `file`.
   std::filesystem::path WriteCaFile(std::filesystem::path file) const;
@@ -20,7 +22,7 @@ class Certificate {
   const std::string& private_key_pem() const { return private_key_pem_; }
 
  private:
-  explicit Certificate(const std::string& alternative_names);
+  Certificate(const std::string& common_name, const std::string& alternative_names);
 
   std::string pem_;
   std::string private_key_pem_;

@@ -7,6 +7,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/redirect_error.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
@@ -63,7 +64,7 @@ std::string HeadOf(const ServerReply& reply) {
   const std::string_view reason = http::obsolete_reason(http::int_to_status(reply.status));
   std::string head = Concat("HTTP/1.1 ", reply.status, ' ', reason, "\r\n");
   for (const auto& [name, value] : reply.headers) head += Concat(name, ": ", value, "\r\n");
-  return head + Concat("Content-Length: ", reply.body.size(), "\r\n\r\n");
+  return head + (reply.unframed ? "\r\n" : Concat("Content-Length: ", reply.body.size(), "\r\n\r\n"));
 }
 
 awaitable<void> Pause(Duration duration) {
@@ -241,7 +242,14 @@ class LoopbackServer::Listener {
       co_await Write(&stream, &reply);
       // A stall is the wait for a next request, which a client that lacks half of its reply never sends.
       if (reply.fault == Fault::kCutShort || reply.fault == Fault::kCutHead) co_return;
+      if (reply.unframed) co_return co_await EndCleanly(&stream);
     }
+  }
+
+  static awaitable<void> EndCleanly(tcp::socket* /*plain*/) { co_return; }
+  static awaitable<void> EndCleanly(asio::ssl::stream<tcp::socket>* stream) {
+    boost::system::error_code ended_first;  // by a client that sends no close_notify of its own
+    co_await stream->async_shutdown(asio::redirect_error(use_awaitable, ended_first));
   }
 
   template <class Stream>

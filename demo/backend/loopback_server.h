@@ -36,6 +36,9 @@ struct ServerReply {
   int status = 200;
   std::vector<std::pair<std::string, std::string>> headers;  // besides Content-Length
   std::string body;
+  // Sent without Content-Length, so that the end of the connection marks the end of the body. Over TLS, that end is
+  // announced with close_notify, unless a fault cuts the body short.
+  bool unframed = false;
   Duration delay{};  // real time; holds up no other connection
   Duration drip{};   // the same, before each byte of the body
   Fault fault = Fault::kNone;

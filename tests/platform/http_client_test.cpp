@@ -19,6 +19,9 @@ class RealHttp : public NetworkTest {
     ++requests;
     const std::string& target = request.target;
     if (target.starts_with("/to/")) return {.status = 302, .headers = {{"Location", target.substr(4)}}};
+    if (target.starts_with("/30") && target.size() > 5 && target[4] == '/') {  // "/307/URL"
+      return {.status = ParseInt32(target.substr(1, 3)), .headers = {{"Location", target.substr(5)}}};
+    }
     if (target == "/loop") return {.status = 302, .headers = {{"Location", target}}};
     if (target == "/missing") return {.status = 404, .body = "gone"};
     if (target == "/throw") throw std::runtime_error("broken");
@@ -27,6 +30,10 @@ class RealHttp : public NetworkTest {
     if (target == "/cut-head") return {.headers = {{"Server", "x"}}, .fault = Fault::kCutHead};
     if (target == "/slow") return {.body = std::string(30, 'x'), .drip = 25ms};
     if (target == "/stall") return {.body = "half of it", .fault = Fault::kStall};
+    if (target == "/unframed") return {.headers = {{"Connection", "close"}}, .body = "10", .unframed = true};
+    if (target == "/unframed-cut") {
+      return {.headers = {{"Connection", "close"}}, .body = "10", .unframed = true, .fault = Fault::kCutShort};
+    }
     if (target == "/never") return {.delay = 1h};
     if (target == "/late") return {.body = "late", .delay = 5ms};
     if (request.headers.contains("expect")) return {.status = 417};
@@ -88,6 +95,8 @@ TEST_F(RealHttp, EveryFailureIsAVerdictAndTheNextRequestWorks) {
       {{.url = secure.Url("/drop")}, Verdict::kConnectionError, ""},
       {{.url = secure.Url("/cut")}, Verdict::kConnectionError, ""},
       {{.url = plain.Url("/cut")}, Verdict::kConnectionError, "5 bytes remaining"},
+      {{.url = secure.Url("/unframed-cut")}, Verdict::kConnectionError, "without tls close_notify"},
+      {FormPost(secure.Url("/unframed-cut"), {}), Verdict::kConnectionError, "without tls close_notify"},
       {{.url = plain.Url("/cut-head")}, Verdict::kConnectionError, "header"},
       {{.url = plain.Url("/to//cut-head")}, Verdict::kConnectionError, "header"},
       {{.url = secure.Url("/stall"), .timeout = 50ms}, Verdict::kConnectionError, "time"},
@@ -129,6 +138,36 @@ TEST_F(RealHttp, FollowsRedirectsButNeverFromHttpsToHttp) {
   EXPECT_THAT(Get(secure.Url(to_plain + "/end")).error, HasSubstr("from https to http"));
   EXPECT_THAT(Get(plain.Url(to_secure + to_plain + "/end")).error, HasSubstr("from https to http"));
   EXPECT_EQ(requests, 3);
+}
+
+TEST_F(RealHttp, AReplyWithoutALengthEndsWithItsConnection) {
+  for (const LoopbackServer* server : {&secure, &plain}) {
+    EXPECT_EQ(Get(server->Url("/unframed")).body, "10");
+    EXPECT_EQ(Send(FormPost(server->Url("/unframed"), {})).body, "10");
+  }
+}
+
+// A post's body may hold a token, and the answer is taken for its server's. Other requests go wherever they are sent.
+TEST_F(RealHttp, APostFollowsARedirectOnlyWithinItsSchemeHostAndPort) {
+  const LoopbackServer other(handlers, certificate);
+  const std::string elsewhere[] = {Concat("https://localhost:", secure.port()), other.Url()};
+  for (const int status : {301, 302, 303, 307, 308}) {
+    for (const std::string& origin : elsewhere) {
+      const std::string url = secure.Url(Concat('/', status, '/', origin, "/end"));
+      SCOPED_TRACE(url);
+      requests = 0;
+      EXPECT_THAT(Send(FormPost(url, {{"sKey", "secret"}})).error,
+                  HasSubstr("refused to follow a post to another scheme, host or port"));
+      EXPECT_EQ(requests, 1);
+      EXPECT_EQ(Get(url).body, "GET /end  ");
+    }
+    EXPECT_THAT(Send(FormPost(plain.Url(Concat('/', status, '/', secure.Url("/end"))), {})).error,
+                HasSubstr("refused to follow a post"));
+  }
+  const auto here = [&](int status) { return secure.Url(Concat('/', status, '/', secure.Url("/end"))); };
+  EXPECT_EQ(Send(FormPost(here(307), {{"a", "b"}})).body, "POST /end application/x-www-form-urlencoded a=b");
+  EXPECT_EQ(Send(FormPost(here(308), {{"a", "b"}})).body, "POST /end application/x-www-form-urlencoded a=b");
+  EXPECT_EQ(Send(FormPost(here(303), {{"a", "b"}})).body, "GET /end application/x-www-form-urlencoded ");
 }
 
 // The limit is the client's: a post to the game server names none, and a request's own time-out does not lift it.

@@ -1,6 +1,7 @@
 #include <cstdlib>
 
 #include "platform/http/http_client.h"
+#include "platform/websocket/beast_websocket_connector.h"
 #include "tests/platform/network_test.h"
 
 namespace storyshell {
@@ -53,16 +54,55 @@ TEST_F(TlsTrust, TheCaFileAddsToTheSystemsAuthorities) {
   EXPECT_THAT(VerdictsOn(certificate), Each(HasSubstr("self-signed certificate")));
 }
 
+// Both clients, by one rule: an IP address is named only by an iPAddress entry.
 TEST_F(TlsTrust, ATrustedCertificateMustAlsoNameTheHost) {
-  const auto wrong_name = ElementsAre(HasSubstr("subject name"), HasSubstr("mismatch"));
-  const Certificate by_name = Certificate::ForName("localhost");
-  Trust(by_name.WriteCaFile(folder / "name.pem"));
-  EXPECT_THAT(VerdictsOn(by_name, "localhost"), Each("accepted"));
-  EXPECT_THAT(VerdictsOn(by_name, "127.0.0.1"), wrong_name);
+  const std::string kAccepted = "accepted";
+  const std::string kWrongName = "certificate refused: hostname mismatch";
+  const std::string kWrongIp = "certificate refused: IP address mismatch";
+  const struct {
+    std::string common_name, alternative_names, host, verdict;
+  } cases[] = {
+      {"", "DNS:localhost", "localhost", kAccepted},
+      {"", "DNS:LocalHost", "localhost", kAccepted},
+      {"", "DNS:localhost", "LOCALHOST", kAccepted},
+      {"", "DNS:localhost", "127.0.0.1", kWrongIp},
+      {"", "DNS:elsewhere.example", "localhost", kWrongName},
+      {"localhost", "", "localhost", kAccepted},
+      {"localhost", "DNS:elsewhere.example", "localhost", kWrongName},
+      {"", "IP:127.0.0.1", "127.0.0.1", kAccepted},
+      {"127.0.0.1", "", "127.0.0.1", kWrongIp},
+      {"127.0.0.1", "DNS:127.0.0.1", "127.0.0.1", kWrongIp},
+      {"", "IP:127.0.0.2", "127.0.0.1", kWrongIp},
+  };
+  for (const auto& [common_name, alternative_names, host, verdict] : cases) {
+    SCOPED_TRACE(Concat(common_name, " / ", alternative_names, " for ", host));
+    const Certificate shown = Certificate::WithNames(common_name, alternative_names);
+    Trust(shown.WriteCaFile(folder / "shown.pem"));
+    EXPECT_THAT(VerdictsOn(shown, host), Each(verdict));
+  }
+}
 
-  const Certificate elsewhere = Certificate::ForName("elsewhere.example");
-  Trust(elsewhere.WriteCaFile(folder / "elsewhere.pem"));
-  EXPECT_THAT(VerdictsOn(elsewhere, "localhost"), wrong_name);
+// A name lookup that finds 127.0.0.1 for every name lets the WebSocket client reach the server under any name.
+TEST_F(TlsTrust, AnInternationalNameIsComparedInALabels) {
+  const auto verdict = [&](const Certificate& shown, const std::string& host) {
+    const auto connector =
+        MakeBeastWebSocketConnector(engine().main_thread(), {.ca_file = shown.WriteCaFile(folder / "shown.pem")},
+                                    [](const std::string& /*host*/) { return std::vector<std::string>{"127.0.0.1"}; });
+    const demo::LoopbackServer server({.on_open = [](const auto&) {}}, shown);
+    std::optional<std::string> verdict;
+    const auto socket = connector->Connect(
+        Concat("wss://", host, ':', server.port()),
+        {.on_open = [&] { verdict = "accepted"; }, .on_error = [&](const std::string& error) { verdict = error; }});
+    SpinUntil([&] { return verdict.has_value(); });
+    return *verdict;
+  };
+  const Certificate proper = Certificate::ForName("xn--god-hoa.test");
+  const Certificate raw = Certificate::ForName("g\u00fcod.test");
+  for (const std::string host : {"g\u00fcod.test", "G\u00fcod.test", "xn--god-hoa.test"}) {
+    SCOPED_TRACE(host);
+    EXPECT_EQ(verdict(proper, host), "accepted");
+    EXPECT_EQ(verdict(raw, host), "certificate refused: hostname mismatch");
+  }
 }
 
 TEST_F(TlsTrust, TheAuthoritiesAreReadOnceAndAnUnreadableFileIsNamed) {

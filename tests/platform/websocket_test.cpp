@@ -173,7 +173,10 @@ TEST(WebSocketAddress, SplitsAnAddressAndRefusesWhatCouldCorruptTheRequest) {
   EXPECT_THAT(WebSocketAddress::Parse("WSS://a.example"), FieldsAre(true, "a.example", "443", "a.example", "/"));
   EXPECT_THAT(WebSocketAddress::Parse("ws://a?b#c"), FieldsAre(false, "a", "80", "a", "/?b"));
   EXPECT_THAT(WebSocketAddress::Parse("ws://[::1]:81/a%20b"), FieldsAre(false, "::1", "81", "[::1]:81", "/a%20b"));
-  for (const char* bad : {"", "a.example", "ws://", "ws://a:99999", "ws://a/b c", "ws://a/\r\nHost: b"}) {
+  EXPECT_THAT(WebSocketAddress::Parse("wss://G\u00fcod.test:8443"),
+              FieldsAre(true, "xn--god-hoa.test", "8443", "xn--god-hoa.test:8443", "/"));
+  for (const char* bad :
+       {"", "a.example", "ws://", "ws://a:99999", "ws://a/b c", "ws://a/\r\nHost: b", "ws://xn--zz.example"}) {
     EXPECT_THROW(WebSocketAddress::Parse(bad), std::invalid_argument) << bad;
   }
 }

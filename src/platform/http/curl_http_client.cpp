@@ -1,6 +1,7 @@
 #include "platform/http/curl_http_client.h"
 
 #include <curl/curl.h>
+#include <openssl/ssl.h>
 
 #include <algorithm>
 #include <array>
@@ -11,7 +12,9 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/http/url.h"
 #include "platform/log/log.h"
+#include "platform/network/peer_name.h"
 #include "platform/network/trust_store.h"
 
 namespace storyshell {
@@ -24,6 +27,8 @@ constexpr long kMostRedirects = 10;
 constexpr long kMostIdleConnections = 64;
 constexpr long kFirstFinalStatus = 200;
 constexpr long kFirstErrorStatus = 400;
+constexpr long kNoContent = 204;
+constexpr long kNotModified = 304;
 constexpr Duration kLongestSleep = std::chrono::minutes(1);
 
 template <class T, auto kFree>
@@ -46,6 +51,31 @@ std::string HostsWithoutProxy() {
   if (!listed || !*listed) listed = std::getenv("NO_PROXY");
   const std::string hosts = listed ? listed : "";
   return hosts == "*" ? hosts : "localhost,127.0.0.1,::1," + hosts;
+}
+
+// Whether the server of a TLS connection has said that it is done, with close_notify. libcurl takes the end of the
+// connection for the end of a reply without a length either way. Network thread only.
+using CloseNotified = std::shared_ptr<bool>;
+
+int CloseNotifiedIndex() {
+  static const int index =
+      SSL_get_ex_new_index(0, nullptr, nullptr, nullptr,
+                           [](void* /*tls*/, void* flag, CRYPTO_EX_DATA* /*data*/, int /*index*/, long /*argl*/,
+                              void* /*argp*/) { delete static_cast<CloseNotified*>(flag); });
+  return index;
+}
+
+// The connection's own, once somebody asks.
+CloseNotified CloseNotifiedOf(SSL* tls) {
+  if (const auto* flag = static_cast<CloseNotified*>(SSL_get_ex_data(tls, CloseNotifiedIndex()))) return *flag;
+  auto flag = std::make_unique<CloseNotified>(std::make_shared<bool>(false));
+  if (!SSL_set_ex_data(tls, CloseNotifiedIndex(), flag.get())) throw std::bad_alloc();
+  return *flag.release();
+}
+
+void OnTlsEvent(const SSL* tls, int where, int alert) {
+  if ((where & SSL_CB_READ_ALERT) != SSL_CB_READ_ALERT || (alert & 0xff) != SSL_AD_CLOSE_NOTIFY) return;
+  if (const auto* flag = static_cast<CloseNotified*>(SSL_get_ex_data(tls, CloseNotifiedIndex()))) **flag = true;
 }
 
 // What the transfers of one client share. Network thread only.
@@ -97,6 +127,9 @@ class Transfer {
     }
     // libcurl takes this for a reply with an empty body.
     if (!header_ended_) return {Verdict::kConnectionError, "the connection ended inside the header of the reply"};
+    if (EndedWithoutCloseNotify()) {
+      return {Verdict::kConnectionError, "the reply was cut short: its connection ended without TLS close_notify"};
+    }
     return {.body = std::move(body_), .bytes = std::move(file_)};
   }
 
@@ -140,6 +173,8 @@ class Transfer {
     // Given a file or a folder, libcurl would read the authorities again for each connection.
     Set(CURLOPT_CAINFO, nullptr);
     Set(CURLOPT_CAPATH, nullptr);
+    // RequirePeerName checks the host name in its place.
+    Set(CURLOPT_SSL_VERIFYHOST, 0L);
     Set(CURLOPT_SSL_CTX_FUNCTION, &OnTlsContext);
     Set(CURLOPT_SSL_CTX_DATA, this);
     Set(CURLOPT_SHARE, common_.tls_sessions.get());
@@ -182,14 +217,21 @@ class Transfer {
 
   static CURLcode OnTlsContext(CURL* /*handle*/, void* context, void* transfer) {
     auto& self = *static_cast<Transfer*>(transfer);
-    const auto secure = [&] { self.common_.trust.Secure(static_cast<ssl_ctx_st*>(context)); };
+    const auto secure = [&] {
+      self.common_.trust.Secure(static_cast<SSL_CTX*>(context));
+      SSL_CTX_set_info_callback(static_cast<SSL_CTX*>(context), &OnTlsEvent);
+    };
     return self.Allows(Verdict::kConnectionError, secure) ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
   }
 
   static int BeforeEachHop(void* transfer, char* /*peer*/, char* /*local*/, int /*peer_port*/, int /*local_port*/) {
     auto& self = *static_cast<Transfer*>(transfer);
     self.header_ended_ = false;
-    const auto check = [&] { self.RefuseDowngrade(); };
+    const auto check = [&] {
+      self.RefuseDowngrade();
+      self.RefuseLeavingOrigin();
+      self.RequirePeerName();
+    };
     return self.Allows(Verdict::kConnectionError, check) ? CURL_PREREQFUNC_OK : CURL_PREREQFUNC_ABORT;
   }
 
@@ -198,7 +240,7 @@ class Transfer {
     self.last_arrival_ = SteadyClock::now();
     const bool blank = size > 0 && (*line == '\r' || *line == '\n');
     if (blank && self.Status() >= kFirstFinalStatus) self.header_ended_ = true;
-    return size;
+    return self.Allows(Verdict::kConnectionError, [&] { self.NoteFraming({line, size}); }) ? size : 0;
   }
 
   static std::size_t OnBodyPiece(char* piece, std::size_t /*one*/, std::size_t size, void* transfer) {
@@ -214,6 +256,56 @@ class Transfer {
     const bool secure = scheme && ToLowerAscii(scheme) == "https";
     if (std::exchange(was_secure_, secure) && !secure)
       throw std::runtime_error("refused a redirect from https to http");
+  }
+
+  std::string CurrentUrl() const {
+    const char* url = nullptr;
+    curl_easy_getinfo(handle(), CURLINFO_EFFECTIVE_URL, &url);
+    return url ? url : "";
+  }
+
+  // A post is for its own server: another would get its body, and its answer would be taken for the server's.
+  void RefuseLeavingOrigin() const {
+    if (request_.method == HttpRequest::Method::kPost && Origin::Of(CurrentUrl()) != Origin::Of(request_.url)) {
+      throw std::runtime_error("refused to follow a post to another scheme, host or port");
+    }
+  }
+
+  // By the rule of every TLS client here, before the request goes out.
+  void RequirePeerName() const {
+    const Origin hop = Origin::Of(CurrentUrl());
+    if (hop.scheme != "https") return;
+    const SSL* tls = Tls();
+    if (!tls) throw std::runtime_error("an https connection without TLS");
+    RequireNamed(SSL_get0_peer_certificate(tls), hop.host);
+  }
+
+  // The TLS connection that carries the transfer, if it has one.
+  SSL* Tls() const {
+    curl_tlssessioninfo* session = nullptr;
+    curl_easy_getinfo(handle(), CURLINFO_TLS_SSL_PTR, &session);
+    return session ? static_cast<SSL*>(session->internals) : nullptr;
+  }
+
+  // Each reply begins with its status line.
+  void NoteFraming(std::string_view line) {
+    const std::string name = ToLowerAscii(line.substr(0, line.find(':')));
+    if (name.starts_with("http/")) {
+      delimited_ = false;
+      SSL* tls = Tls();
+      close_notified_ = tls ? CloseNotifiedOf(tls) : nullptr;
+    } else if (name == "content-length" || name == "transfer-encoding") {
+      delimited_ = true;
+    }
+  }
+
+  // A reply without a length ends with its connection, and only close_notify tells that end from a cut.
+  bool EndedWithoutCloseNotify() const {
+    long version = 0;
+    curl_easy_getinfo(handle(), CURLINFO_HTTP_VERSION, &version);
+    const long status = Status();
+    return close_notified_ && !*close_notified_ && !delimited_ && version < CURL_HTTP_VERSION_2_0 &&
+           status != kNoContent && status != kNotModified;
   }
 
   void Append(std::string_view piece) {
@@ -236,7 +328,9 @@ class Transfer {
   std::array<char, CURL_ERROR_SIZE> error_text_{};
   std::optional<HttpResponse> refusal_;
   bool was_secure_ = false;
-  bool header_ended_ = false;  // that of the last hop
+  bool header_ended_ = false;     // that of the last hop
+  bool delimited_ = false;        // the reply of the last hop has a length, or chunks
+  CloseNotified close_notified_;  // of the TLS connection that carries that reply
   SteadyClock::time_point last_arrival_ = SteadyClock::now();
   Owned<curl_slist, curl_slist_free_all> headers_;
   Owned<CURL, curl_easy_cleanup> easy_;

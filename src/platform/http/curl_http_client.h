@@ -9,8 +9,10 @@
 namespace storyshell {
 
 // The real HTTP client. Its requests run side by side on one thread of its own and reuse their connections. It speaks
-// only http and https, and always verifies certificate and host name. A request is sent again, unasked, when a reused
-// connection ends before the first byte of the reply.
+// only http and https, and always verifies certificate and host name, by the rule of RequireNamed. A request is sent
+// again, unasked, when a reused connection ends before the first byte of the reply. It follows redirects, but never
+// from https to http, nor a post to another origin. Over TLS, a reply without a length is whole only if the server
+// ends its connection with close_notify.
 //
 // `main_thread` must outlive the client. Destroying the client drops the requests in flight at once; their tasks never
 // end.

@@ -1,11 +1,15 @@
 #include "platform/http/url.h"
 
+#include <curl/curl.h>
 #include <utf8.h>
 
 #include <array>
 #include <charconv>
+#include <memory>
 #include <optional>
+#include <stdexcept>
 
+#include "platform/network/peer_name.h"
 #include "platform/text/text.h"
 
 namespace storyshell {
@@ -75,6 +79,21 @@ std::string PercentDecode(std::string_view text, bool (*keep)(char32_t)) {
 }
 
 std::string UnescapeUrl(std::string_view text) { return PercentDecode(ReplaceAll(text, "+", " ")); }
+
+Origin Origin::Of(const std::string& url) {
+  const std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), curl_url_cleanup);
+  if (curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), CURLU_DEFAULT_SCHEME) != CURLUE_OK) {
+    throw std::invalid_argument("a malformed URL");
+  }
+  const auto part = [&](CURLUPart which) {
+    char* text = nullptr;
+    if (curl_url_get(parsed.get(), which, &text, CURLU_DEFAULT_PORT) != CURLUE_OK)
+      throw std::invalid_argument("a malformed URL");
+    const std::unique_ptr<char, decltype(&curl_free)> owned(text, curl_free);
+    return std::string(text);
+  };
+  return {ToLowerAscii(part(CURLUPART_SCHEME)), CertifiedForm(part(CURLUPART_HOST)), part(CURLUPART_PORT)};
+}
 
 HttpRequest FormPost(std::string url, std::initializer_list<std::pair<std::string_view, std::string_view>> fields) {
   HttpRequest request{.method = HttpRequest::Method::kPost,

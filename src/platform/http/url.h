@@ -16,6 +16,18 @@ std::string PercentDecode(std::string_view text, bool (*keep)(char32_t) = nullpt
 // PercentDecode, with "+" read as a space.
 std::string UnescapeUrl(std::string_view text);
 
+// What a request reaches. Two URLs with one origin lead to the same server.
+struct Origin {
+  // A URL without a scheme is https, one without a port has its scheme's. Throws std::invalid_argument for a
+  // malformed URL.
+  static Origin Of(const std::string& url);
+  bool operator==(const Origin&) const = default;
+
+  std::string scheme;  // in lower case
+  std::string host;    // as certified: see CertifiedForm
+  std::string port;
+};
+
 // A POST of `fields`, in order, as application/x-www-form-urlencoded.
 HttpRequest FormPost(std::string url, std::initializer_list<std::pair<std::string_view, std::string_view>> fields);
 

@@ -16,6 +16,7 @@
 #include <boost/beast/websocket/stream.hpp>
 
 #include "platform/network/io_thread.h"
+#include "platform/network/peer_name.h"
 #include "platform/network/trust_store.h"
 #include "platform/text/concat.h"
 #include "platform/websocket/queued_websocket.h"
@@ -62,11 +63,10 @@ awaitable<void> ShakeHands(TlsStream* stream, std::string host) {
   SSL* tls = stream->native_handle();
   error_code not_numeric;
   asio::ip::make_address(host, not_numeric);
-  // The host name check, and the server name indication, which is for names only.
-  if (!SSL_set1_host(tls, host.c_str()) || (not_numeric && !SSL_set_tlsext_host_name(tls, host.c_str()))) {
+  // The server name indication, which is for names only.
+  if (not_numeric && !SSL_set_tlsext_host_name(tls, host.c_str())) {
     throw std::invalid_argument("TLS cannot take this host name");
   }
-  SSL_set_hostflags(tls, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
   try {
     co_await stream->async_handshake(TlsStream::client, use_awaitable);
   } catch (const boost::system::system_error&) {
@@ -74,6 +74,8 @@ awaitable<void> ShakeHands(TlsStream* stream, std::string host) {
     if (verdict == X509_V_OK) throw;
     throw std::runtime_error(Concat("certificate refused: ", X509_verify_cert_error_string(verdict)));
   }
+  // Before the first byte of the request.
+  RequireNamed(SSL_get0_peer_certificate(tls), host);
 }
 
 // The network thread's half of one connection. Its pending operations own it.

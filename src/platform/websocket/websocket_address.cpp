@@ -5,6 +5,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "platform/network/peer_name.h"
+#include "platform/text/concat.h"
 #include "platform/text/text.h"
 
 namespace storyshell {
@@ -27,14 +29,16 @@ WebSocketAddress WebSocketAddress::Parse(const std::string& url) {
   if (!well_formed || (scheme != "ws" && scheme != "wss")) throw std::invalid_argument("not a ws:// or wss:// address");
 
   const bool secure = scheme == "wss";
-  const std::string host = PartOf(parsed.get(), CURLUPART_HOST).value();
+  // In the form that the name lookup and the certificate use.
+  const std::string host = CertifiedForm(PartOf(parsed.get(), CURLUPART_HOST).value());
   const NullableText port = PartOf(parsed.get(), CURLUPART_PORT);
   const NullableText query = PartOf(parsed.get(), CURLUPART_QUERY);
-  return {.secure = secure,
-          .host = std::string(Trim(host, "[]")),
-          .port = port.value_or(secure ? "443" : "80"),
-          .authority = port ? host + ':' + *port : host,
-          .target = PartOf(parsed.get(), CURLUPART_PATH).value() + (query ? '?' + *query : "")};
+  return {
+      .secure = secure,
+      .host = host,
+      .port = port.value_or(secure ? "443" : "80"),
+      .authority = Concat(host.find(':') != std::string::npos ? Concat('[', host, ']') : host, port ? ':' + *port : ""),
+      .target = PartOf(parsed.get(), CURLUPART_PATH).value() + (query ? '?' + *query : "")};
 }
 
 }  // namespace storyshell
