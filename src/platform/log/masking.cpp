@@ -96,17 +96,25 @@ class Origins {
   void Seal() {
     counts_.reserve(bits_.size());
     std::size_t count = 0;
-    for (const std::uint64_t word : bits_) {
+    for (std::size_t block = 0; block < bits_.size(); ++block) {
       counts_.push_back(count);
-      count += static_cast<std::size_t>(std::popcount(word));
+      const auto in_block = static_cast<std::size_t>(std::popcount(bits_[block]));
+      for (std::size_t next = samples_.size() * kSample; next < count + in_block; next += kSample) {
+        samples_.push_back(block * kWord + Select(bits_[block], next - count));
+      }
+      count += in_block;
     }
   }
 
+  // Between two samples, whose blocks are near in a dense set, the block is searched for.
   std::size_t operator[](std::size_t index) const {
-    const auto block = static_cast<std::size_t>(std::ranges::upper_bound(counts_, index) - counts_.begin()) - 1;
-    std::uint64_t word = bits_[block];
-    for (std::size_t left = index - counts_[block]; left > 0; --left) word &= word - 1;
-    return block * kWord + static_cast<std::size_t>(std::countr_zero(word));
+    const std::size_t sample = index / kSample;
+    const auto first = static_cast<std::ptrdiff_t>(samples_[sample] / kWord);
+    const auto last =
+        static_cast<std::ptrdiff_t>(sample + 1 < samples_.size() ? samples_[sample + 1] / kWord + 1 : counts_.size());
+    const auto block = static_cast<std::size_t>(
+        std::upper_bound(counts_.begin() + first, counts_.begin() + last, index) - counts_.begin() - 1);
+    return block * kWord + Select(bits_[block], index - counts_[block]);
   }
 
   // The origins of some origins, or of the line's own bytes if none, in order, one at a time, each in constant time.
@@ -129,9 +137,24 @@ class Origins {
 
  private:
   static constexpr std::size_t kWord = 64;
+  static constexpr std::size_t kSample = 64;
+
+  // Where the set bit after `before` others stands in `word`.
+  static std::size_t Select(std::uint64_t word, std::size_t before) {
+    std::size_t shift = 0;
+    for (auto in_byte = static_cast<std::size_t>(std::popcount(word & 0xFF)); before >= in_byte;
+         in_byte = static_cast<std::size_t>(std::popcount((word >> shift) & 0xFF))) {
+      before -= in_byte;
+      shift += 8;
+    }
+    word >>= shift;
+    for (; before > 0; --before) word &= word - 1;
+    return shift + static_cast<std::size_t>(std::countr_zero(word));
+  }
 
   std::vector<std::uint64_t> bits_;
-  std::vector<std::size_t> counts_;  // of the origins before each word of `bits_`
+  std::vector<std::size_t> counts_;   // of the origins before each word of `bits_`
+  std::vector<std::size_t> samples_;  // where every kSample-th origin stands
 };
 
 // A line as it reads with some levels of its escapes decoded. Holds the line's text only once it differs from it.
@@ -152,9 +175,11 @@ class Reading {
   // since every decoding shortens the text. Returns whether there was any escape.
   bool DecodeAll() {
     std::string decoded;
+    decoded.reserve(text_.size());
     // How many bytes of the text each decoded byte stands for; 0 for a count too large for a byte, kept in
     // `long_spans`.
     std::string spans;
+    spans.reserve(text_.size());
     std::vector<std::size_t> long_spans;
     const auto pop_span = [&] {
       std::size_t span = static_cast<unsigned char>(spans.back());
@@ -209,6 +234,7 @@ class Reading {
   bool Decode(std::string_view mark) {
     if (text_.find(mark) == std::string::npos) return false;
     std::string decoded;
+    decoded.reserve(text_.size());
     Origins origins(line_size_);
     Origins::Cursor from(origins_ ? &*origins_ : nullptr);
     for (std::size_t i = 0; i < text_.size(); ++i) {
@@ -554,6 +580,7 @@ std::string MaskNamedSecrets(std::string line) {
   if (std::ranges::find(is_secret, true) == is_secret.end()) return line;
 
   std::string masked;
+  masked.reserve(line.size());
   for (std::size_t first = 0, end = 0; first < line.size(); first = end) {
     while (end < line.size() && is_secret[end] == is_secret[first]) ++end;
     const std::string_view run = std::string_view(line).substr(first, end - first);
