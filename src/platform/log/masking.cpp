@@ -96,13 +96,16 @@ class Origins {
   void Seal() {
     counts_.reserve(bits_.size());
     std::size_t count = 0;
-    for (std::size_t block = 0; block < bits_.size(); ++block) {
+    for (const std::uint64_t word : bits_) {
       counts_.push_back(count);
-      const auto in_block = static_cast<std::size_t>(std::popcount(bits_[block]));
-      for (std::size_t next = samples_.size() * kSample; next < count + in_block; next += kSample) {
-        samples_.push_back(block * kWord + Select(bits_[block], next - count));
+      count += static_cast<std::size_t>(std::popcount(word));
+    }
+    samples_.reserve(count / kSample + 1);
+    for (std::size_t block = 0; block < bits_.size(); ++block) {
+      const std::size_t end = block + 1 < counts_.size() ? counts_[block + 1] : count;
+      for (std::size_t next = samples_.size() * kSample; next < end; next += kSample) {
+        samples_.push_back(block * kWord + Select(bits_[block], next - counts_[block]));
       }
-      count += in_block;
     }
   }
 
