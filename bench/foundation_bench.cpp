@@ -1,9 +1,11 @@
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/figure.h"
 #include "bench/measure.h"
 #include "platform/json/json.h"
+#include "platform/log/masking.h"
 #include "platform/task/waits.h"
 #include "tests/support/rig.h"
 
@@ -52,6 +54,31 @@ const Figure kJsonWidth("json_width_growth", 15, [] {
     return [text = ToCompact(object)] { DoNotOptimize(ToCompact(ParseJson(text))); };
   };
   return TimeRatio(parse_and_print(10'000), parse_and_print(1000));
+});
+
+// A short line costs the same whatever the secrets that are remembered: 64 of 64 KiB holding "/" against 64 of 8 bytes.
+const Figure kRememberedSecrets("masking_remembered_secrets_cost", 2, [] {
+  const auto lines_with = [](std::string_view secret_text) {
+    return [secret_text] {
+      for (int i = 0; i < 64; ++i) RememberSecret(Concat(i, '/', secret_text).substr(0, secret_text.size()));
+      return TimeOf([] {
+        for (int i = 0; i < 1000; ++i) DoNotOptimize(MaskSecrets("bad key 1234 for the record R.name, see /app/h5"));
+      });
+    };
+  };
+  const std::string long_secret(64 * 1024, 'x');
+  const double ratio = ReportedTimeRatio(lines_with(long_secret), lines_with("abcdefgh"));
+  for (int i = 0; i < 64; ++i) RememberSecret(Concat("bench-secret-", i));  // so that no later figure pays for these
+  return ratio;
+});
+
+// The most memory that masking a line of 64 MiB holds, over the line's size, with escapes at two levels and secrets to
+// mask.
+const Figure kMaskingMemory("masking_long_line_memory", 3, [] {
+  std::string line;
+  while (line.size() < std::size_t{64} << 20) line += "plain text %2541 and token%3Dabcdefgh ";
+  const double size = static_cast<double>(line.size());
+  return static_cast<double>(PeakBytesIn([&] { DoNotOptimize(MaskSecrets(std::move(line))); })) / size;
 });
 
 }  // namespace

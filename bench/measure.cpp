@@ -1,5 +1,6 @@
 #include "bench/measure.h"
 
+#include <malloc.h>
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -12,11 +13,21 @@
 namespace {
 
 thread_local std::size_t allocations = 0;
+// What this thread has allocated less what it has freed, which memory freed by another thread can make negative.
+thread_local std::ptrdiff_t held_bytes = 0;
+thread_local std::ptrdiff_t peak_held_bytes = 0;
 
 void* Counted(void* memory) {
   ++allocations;
   if (!memory) throw std::bad_alloc();
+  held_bytes += static_cast<std::ptrdiff_t>(malloc_usable_size(memory));
+  peak_held_bytes = std::max(peak_held_bytes, held_bytes);
   return memory;
+}
+
+void Free(void* memory) {
+  held_bytes -= static_cast<std::ptrdiff_t>(malloc_usable_size(memory));
+  std::free(memory);
 }
 
 }  // namespace
@@ -26,8 +37,8 @@ void* operator new(std::size_t size) { return Counted(std::malloc(std::max<std::
 void* operator new(std::size_t size, std::align_val_t alignment) {
   return Counted(std::aligned_alloc(static_cast<std::size_t>(alignment), std::max<std::size_t>(size, 1)));
 }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::align_val_t /*alignment*/) noexcept { std::free(memory); }
+void operator delete(void* memory) noexcept { Free(memory); }
+void operator delete(void* memory, std::align_val_t /*alignment*/) noexcept { Free(memory); }
 
 namespace storyshell::bench {
 namespace {
@@ -98,6 +109,13 @@ std::size_t AllocationsIn(const Action& action) {
   const std::size_t before = allocations;
   action();
   return allocations - before;
+}
+
+std::size_t PeakBytesIn(const Action& action) {
+  const std::ptrdiff_t before = held_bytes;
+  peak_held_bytes = before;
+  action();
+  return static_cast<std::size_t>(peak_held_bytes - before);
 }
 
 double ResidentMiB(int process) { return StatusMiB(process, "VmRSS:"); }

@@ -22,6 +22,8 @@ double ReportedTimeRatio(const std::function<Elapsed()>& subject, const std::fun
 
 // How often `action` calls operator new on this thread.
 std::size_t AllocationsIn(const Action& action);
+// The most memory that `action` holds at once, of what this thread allocates, in bytes.
+std::size_t PeakBytesIn(const Action& action);
 
 // Of the process with that id; 0 is this one.
 double ResidentMiB(int process = 0);

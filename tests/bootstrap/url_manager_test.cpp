@@ -53,6 +53,16 @@ TEST_F(LaunchUrl, UnescapingBringsNoPartOfATokenIntoTheLog) {
   }
 }
 
+TEST_F(LaunchUrl, ShowsNoCredentialAndNoSpellingOfASecretName) {
+  UseTestEnvironment();
+  UrlManager::instance().SetToken(
+      "https://alice:Hunter2Secret99@h/?env=test&password=PlainPassw0rd&server=bob:Passw0rdZebra@good.test:20443"
+      "&to/#ken=secret0000abcd&token =secret1111abcd&tok+en=secret2222abcd&sessionKey=secret3333abcd");
+  EXPECT_THAT(log->text(),
+              AllOf(HasSubstr("[server] => *************ebra@good.test:20443\n"), Not(HasSubstr("Hunter2")),
+                    Not(HasSubstr("PlainPass")), Not(HasSubstr("bob:")), Not(HasSubstr("secret"))));
+}
+
 TEST_F(LaunchUrl, ListsOrdinaryParametersInTheClear) {
   UseTestEnvironment();
   // The second URL stays escaped, and so does the "?" of its key.

@@ -53,6 +53,18 @@ TEST(Masking, HidesAllButTheLastFourCharactersOfEachSecret) {
            {R"("bizContentValue":{"a":["abcde"]},"key":"R.tokens[1]")",
             R"("bizContentValue":{"a":["*bcde"]},"key":"R.tokens[1]")"},
            {R"(user Token is null, "token": null)", R"(user Token is null, "token": null)"},
+           // What a reader may take for a secret name, and the user part of a URL.
+           {"h?sessionKey=abcdefgh&token[]=abcdefgh&token =abcdefgh&tok+en=abcdefgh&Pass_Word+=abcdefgh&n=abcdefgh",
+            "h?sessionKey=****efgh&token[]=****efgh&token =****efgh&tok+en=****efgh&Pass_Word+=****efgh&n=abcdefgh"},
+           {"h?to/#ken=abcdefgh&%7/#4oken=abcdefgh&a%5Btoken%5D=abcdefgh",
+            "h?to/#ken=****efgh&%7/#4oken=****efgh&a%5Btoken%5D=****efgh"},
+           {R"({"clientSecret":"abcdefgh","pubKey":"abcdefgh","sessionId":12345678})",
+            R"({"clientSecret":"****efgh","pubKey":"abcdefgh","sessionId":****5678})"},
+           {"https://alice:Hunter2Secret99@h/?server=bob:Passw0rdZebra@good.test:20443&a+b=1",
+            "https://*****************et99@h/?server=*************ebra@good.test:20443&a+b=1"},
+           {R"("wss:\/\/tokenuser@h", mail alice@example.com, https://h/@home)",
+            R"("wss:\/\/*****user@h", mail alice@example.com, https://h/@home)"},
+           {"https%3A%2F%2Fa%3Ap%40ss%40h", "https%3A%2F%2F******40ss%40h"},
        }) {
     EXPECT_EQ(MaskSecrets(line), masked);
   }

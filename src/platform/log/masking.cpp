@@ -1,9 +1,14 @@
 #include "platform/log/masking.h"
 
 #include <algorithm>
+#include <bit>
+#include <bitset>
 #include <charconv>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -29,12 +34,26 @@ bool IsInBareScalar(char c) { return IsLetter(c) || (c >= '0' && c <= '9') || c 
 
 bool IsInName(char c) { return IsLetter(c) || (c >= '0' && c <= '9') || c == '_' || c == '-'; }
 
+// A word of a name, as a reader may take it: in any case, and with any blank, "+" (a blank in a URL), "_" or "-".
+bool IsSecretWord(std::string_view word) {
+  constexpr std::string_view kNames[] = {"skey",     "accesskeyid", "aeskey", "aesiv",     "channelkey",
+                                         "encrykey", "encryptkey",  "apikey", "privatekey"};
+  constexpr std::string_view kParts[] = {"password", "passwd", "secret", "session"};
+  std::string read;
+  for (const char c : word) {
+    if (std::string_view(" +_-").find(c) == std::string_view::npos)
+      read += c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+  }
+  return read.ends_with("token") || read.ends_with("tokens") || std::ranges::count(kNames, read) > 0 ||
+         std::ranges::any_of(kParts, [&](std::string_view part) { return read.find(part) != std::string::npos; });
+}
+
 // The length of the array indices, as in "[0][12]", that `text` begins with.
 std::size_t IndicesAt(std::string_view text) {
   std::size_t length = 0;
   while (text.substr(length).starts_with('[')) {
     const std::size_t close = text.find_first_not_of("0123456789", length + 1);
-    if (close == length + 1 || close == std::string_view::npos || text[close] != ']') break;
+    if (close == std::string_view::npos || text[close] != ']') break;
     length = close + 1;
   }
   return length;
@@ -55,14 +74,100 @@ std::size_t PathTailAt(std::string_view text) {
   }
 }
 
-// A line as it reads with some levels of its escapes decoded.
+// The byte for which `escape` stands, if it is `mark` and two hexadecimal digits.
+std::optional<char> Unescaped(std::string_view escape, std::string_view mark) {
+  unsigned char value = 0;
+  if (escape.size() != mark.size() + 2 || !escape.starts_with(mark) ||
+      std::from_chars(escape.end() - 2, escape.end(), value, 16).ptr != escape.end()) {
+    return std::nullopt;
+  }
+  return static_cast<char>(value);
+}
+
+// Where the bytes of a reading come from: the set of the line's bytes at which they begin, the reading's n-th byte
+// coming from the n-th of them. The line's end belongs to the set, standing for the reading's end. A bit for each byte
+// of the line and a count for each 64 of them, so about a quarter of the line's size.
+class Origins {
+ public:
+  explicit Origins(std::size_t line_size) : bits_(line_size / kWord + 1) {}
+
+  // In increasing order, the line's end last; then Seal.
+  void Add(std::size_t origin) { bits_[origin / kWord] |= std::uint64_t{1} << (origin % kWord); }
+  void Seal() {
+    counts_.reserve(bits_.size());
+    std::size_t count = 0;
+    for (const std::uint64_t word : bits_) {
+      counts_.push_back(count);
+      count += static_cast<std::size_t>(std::popcount(word));
+    }
+    samples_.reserve(count / kSample + 1);
+    for (std::size_t block = 0; block < bits_.size(); ++block) {
+      const std::size_t end = block + 1 < counts_.size() ? counts_[block + 1] : count;
+      for (std::size_t next = samples_.size() * kSample; next < end; next += kSample) {
+        samples_.push_back(block * kWord + Select(bits_[block], next - counts_[block]));
+      }
+    }
+  }
+
+  // Between two samples, whose blocks are near in a dense set, the block is searched for.
+  std::size_t operator[](std::size_t index) const {
+    const std::size_t sample = index / kSample;
+    const auto first = static_cast<std::ptrdiff_t>(samples_[sample] / kWord);
+    const auto last =
+        static_cast<std::ptrdiff_t>(sample + 1 < samples_.size() ? samples_[sample + 1] / kWord + 1 : counts_.size());
+    const auto block = static_cast<std::size_t>(
+        std::upper_bound(counts_.begin() + first, counts_.begin() + last, index) - counts_.begin() - 1);
+    return block * kWord + Select(bits_[block], index - counts_[block]);
+  }
+
+  // The origins of some origins, or of the line's own bytes if none, in order, one at a time, each in constant time.
+  class Cursor {
+   public:
+    explicit Cursor(const Origins* origins) : origins_(origins), word_(origins ? origins->bits_[0] : 0) {}
+    std::size_t Next() {
+      if (!origins_) return block_++;
+      while (word_ == 0) word_ = origins_->bits_[++block_];
+      const auto origin = block_ * kWord + static_cast<std::size_t>(std::countr_zero(word_));
+      word_ &= word_ - 1;
+      return origin;
+    }
+
+   private:
+    const Origins* origins_;
+    std::size_t block_ = 0;  // without origins, the next byte
+    std::uint64_t word_;
+  };
+
+ private:
+  static constexpr std::size_t kWord = 64;
+  static constexpr std::size_t kSample = 64;
+
+  // Where the set bit after `before` others stands in `word`.
+  static std::size_t Select(std::uint64_t word, std::size_t before) {
+    std::size_t shift = 0;
+    for (auto in_byte = static_cast<std::size_t>(std::popcount(word & 0xFF)); before >= in_byte;
+         in_byte = static_cast<std::size_t>(std::popcount((word >> shift) & 0xFF))) {
+      before -= in_byte;
+      shift += 8;
+    }
+    word >>= shift;
+    for (; before > 0; --before) word &= word - 1;
+    return shift + static_cast<std::size_t>(std::countr_zero(word));
+  }
+
+  std::vector<std::uint64_t> bits_;
+  std::vector<std::size_t> counts_;   // of the origins before each word of `bits_`
+  std::vector<std::size_t> samples_;  // where every kSample-th origin stands
+};
+
+// A line as it reads with some levels of its escapes decoded. Holds the line's text only once it differs from it.
 class Reading {
  public:
-  explicit Reading(std::string line) : text_(std::move(line)) {}
+  explicit Reading(std::string_view line) : line_size_(line.size()), text_(line) {}
 
   std::string_view text() const { return text_; }
   // Where in the line the byte at `index` of the text, or the text's end, comes from.
-  std::size_t Origin(std::size_t index) const { return origins_.empty() ? index : origins_[index]; }
+  std::size_t Origin(std::size_t index) const { return origins_ ? (*origins_)[index] : index; }
   bool WasEscaped(std::size_t index) const { return Origin(index + 1) - Origin(index) > 1; }
 
   // One more level. JSON's comes first, and by itself: a URL that it holds has escapes of its own. Returns whether
@@ -73,7 +178,25 @@ class Reading {
   // since every decoding shortens the text. Returns whether there was any escape.
   bool DecodeAll() {
     std::string decoded;
-    std::vector<std::size_t> origins;
+    decoded.reserve(text_.size());
+    // How many bytes of the text each decoded byte stands for; 0 for a count too large for a byte, kept in
+    // `long_spans`.
+    std::string spans;
+    spans.reserve(text_.size());
+    std::vector<std::size_t> long_spans;
+    const auto pop_span = [&] {
+      std::size_t span = static_cast<unsigned char>(spans.back());
+      spans.pop_back();
+      if (span == 0) {
+        span = long_spans.back();
+        long_spans.pop_back();
+      }
+      return span;
+    };
+    const auto push_span = [&](std::size_t span) {
+      if (span > UCHAR_MAX) long_spans.push_back(span);
+      spans += static_cast<char>(span > UCHAR_MAX ? 0 : span);
+    };
     const auto decode_end = [&] {
       for (const std::string_view mark : {"\\u00", "%"}) {
         const std::size_t size = mark.size() + 2;
@@ -81,55 +204,67 @@ class Reading {
         const std::optional<char> byte = Unescaped(end, mark);
         if (!byte) continue;
         decoded.resize(decoded.size() - size);
-        origins.resize(decoded.size() + 1);  // the byte comes from where its escape began
+        std::size_t span = 0;
+        for (std::size_t i = 0; i < size; ++i) span += pop_span();
         decoded += *byte;
+        push_span(span);
         return true;
       }
       return false;
     };
-    for (std::size_t i = 0; i < text_.size(); ++i) {
-      decoded += text_[i];
-      origins.push_back(Origin(i));
+    for (const char byte : text_) {
+      decoded += byte;
+      push_span(1);
       while (decode_end()) {
       }
     }
     if (decoded.size() == text_.size()) return false;
-    origins.push_back(Origin(text_.size()));
-    text_ = std::move(decoded);
-    origins_ = std::move(origins);
+
+    Origins origins(line_size_);
+    Origins::Cursor from(origins_ ? &*origins_ : nullptr);
+    std::size_t long_span = 0;
+    for (const char span : spans) {
+      origins.Add(from.Next());
+      const std::size_t skipped = span == 0 ? long_spans[long_span++] : static_cast<unsigned char>(span);
+      for (std::size_t i = 1; i < skipped; ++i) from.Next();
+    }
+    origins.Add(line_size_);
+    Replace(std::move(decoded), std::move(origins));
     return true;
   }
 
  private:
-  // The byte for which `escape` stands, if it is `mark` and two hexadecimal digits.
-  static std::optional<char> Unescaped(std::string_view escape, std::string_view mark) {
-    unsigned char value = 0;
-    if (escape.size() != mark.size() + 2 || !escape.starts_with(mark) ||
-        std::from_chars(escape.end() - 2, escape.end(), value, 16).ptr != escape.end()) {
-      return std::nullopt;
-    }
-    return static_cast<char>(value);
-  }
-
   bool Decode(std::string_view mark) {
     if (text_.find(mark) == std::string::npos) return false;
     std::string decoded;
-    std::vector<std::size_t> origins;
+    decoded.reserve(text_.size());
+    Origins origins(line_size_);
+    Origins::Cursor from(origins_ ? &*origins_ : nullptr);
     for (std::size_t i = 0; i < text_.size(); ++i) {
-      const std::optional<char> byte = Unescaped(text().substr(i, mark.size() + 2), mark);
-      origins.push_back(Origin(i));
+      const std::optional<char> byte = Unescaped(text_.substr(i, mark.size() + 2), mark);
+      origins.Add(from.Next());
       decoded += byte.value_or(text_[i]);
-      if (byte) i += mark.size() + 1;
+      if (!byte) continue;
+      for (std::size_t skipped = 0; skipped <= mark.size(); ++skipped) from.Next();
+      i += mark.size() + 1;
     }
     if (decoded.size() == text_.size()) return false;
-    origins.push_back(Origin(text_.size()));
-    text_ = std::move(decoded);
-    origins_ = std::move(origins);
+    origins.Add(line_size_);
+    Replace(std::move(decoded), std::move(origins));
     return true;
   }
 
-  std::string text_;
-  std::vector<std::size_t> origins_;  // empty until something is decoded
+  void Replace(std::string decoded, Origins origins) {
+    origins.Seal();
+    owned_text_ = std::move(decoded);
+    text_ = owned_text_;
+    origins_.emplace(std::move(origins));
+  }
+
+  std::size_t line_size_;
+  std::string owned_text_;
+  std::string_view text_;
+  std::optional<Origins> origins_;  // none until something is decoded
 };
 
 // Goes through a reading from left to right, and marks the bytes of the line that are the value behind a secret name.
@@ -140,6 +275,8 @@ class NamedSecretFinder {
   void Run() && {
     Scan();
     if (edits_a_secret_) Scan();
+    ScanQueries();
+    ScanUserParts();
   }
 
  private:
@@ -159,9 +296,56 @@ class NamedSecretFinder {
     }
   }
 
+  // The value of every query piece whose key, as a launch URL's keys are read, names a secret. A key ends at its "=",
+  // blanks and "+" before it included; it begins where a query piece does, or else at what ends a word, since the line
+  // need not be a URL.
+  void ScanQueries() {
+    const std::string_view text = reading_.text();
+    const auto key_before = [&](std::size_t end, std::string_view ends_key) {
+      const auto start = std::find_if(text.rbegin() + static_cast<std::ptrdiff_t>(text.size() - end), text.rend(),
+                                      [&](char c) { return ends_key.find(c) != std::string_view::npos; });
+      return text.substr(static_cast<std::size_t>(start.base() - text.begin()),
+                         static_cast<std::size_t>(text.begin() + static_cast<std::ptrdiff_t>(end) - start.base()));
+    };
+    for (std::size_t equals = text.find('='); equals != std::string_view::npos; equals = text.find('=', equals + 1)) {
+      const std::size_t key_end = text.find_last_not_of(" +", equals - std::min<std::size_t>(equals, 1)) + 1;
+      if (key_end == 0 || key_end > equals) continue;
+      const std::string_view word = key_before(key_end, "&?=\"' \n\r\t:;,{}()<>|\\");
+      if (!IsSecretName(word) && !IsSecretName(key_before(key_end, "&?=\"\n")) &&
+          !(edits_a_secret_ && word == "bizContentValue")) {
+        continue;
+      }
+      rest_ = text.substr(equals + 1);
+      MarkInUrl();
+      // What the value holds is masked already, and reading it again would take quadratic time.
+      equals = position() - 1;
+    }
+  }
+
+  // The user part of every URL's authority: "user:password@host", or "//user@host". A password may hold an "@" of its
+  // own: the last one ends the user part.
+  void ScanUserParts() {
+    const std::string_view text = reading_.text();
+    const auto in_authority = [](char c) {
+      return IsInName(c) || static_cast<unsigned char>(c) >= 0x80 ||
+             std::string_view(".~%!$*+,;:@").find(c) != std::string_view::npos;
+    };
+    for (auto start = text.begin(); start != text.end();) {
+      const auto end = std::find_if_not(start, text.end(), in_authority);
+      const std::string_view run(start, end);
+      const std::size_t at = run.find_last_of('@');
+      const bool after_slash = start != text.begin() && start[-1] == '/';
+      if (at != std::string_view::npos && at > 0 && at + 1 < run.size() &&
+          (after_slash || run.substr(0, at).find(':') != std::string_view::npos)) {
+        rest_ = text.substr(static_cast<std::size_t>(start - text.begin()));
+        MarkNext(at);
+      }
+      start = end == text.end() ? end : end + 1;
+    }
+  }
+
   // `rest_` follows a secret name and the rest of any path under it.
   void MarkValue() {
-    if (Accept("=")) return MarkInUrl();
     if (Accept("] => ")) return MarkNext(rest_.find('\n'));
     if (rest_.starts_with(": ") && NameStartsLine()) {
       Skip(2);
@@ -286,31 +470,65 @@ class NamedSecretFinder {
   bool in_edited_path_ = false;  // within the text of such a path
 };
 
-struct RememberedSecrets {
-  std::mutex mutex;
-  std::deque<std::string> oldest_first;
+// A remembered secret as it may stand in a line: also with "/" escaped, as some JSON writers do. Built once, when it
+// is remembered.
+struct RememberedSecret {
+  explicit RememberedSecret(std::string_view secret) : forms{std::string(secret)} {
+    if (secret.find('/') != std::string_view::npos) forms.push_back(ReplaceAll(secret, "/", "\\/"));
+  }
+  std::vector<std::string> forms;
 };
 
-RememberedSecrets& Remembered() {
-  static RememberedSecrets secrets;
-  return secrets;
-}
-
-// The secrets given to RememberSecret, as they stand in a line: also with "/" escaped, as some JSON writers do.
-std::vector<std::string> RememberedForms() {
-  RememberedSecrets& secrets = Remembered();
-  const std::scoped_lock lock(secrets.mutex);
-  std::vector<std::string> forms(secrets.oldest_first.begin(), secrets.oldest_first.end());
-  for (const std::string& secret : secrets.oldest_first) {
-    if (secret.find('/') != std::string::npos) forms.push_back(ReplaceAll(secret, "/", "\\/"));
+// The forms of the remembered secrets, with an index of their first bytes: a reading is gone through once, whatever
+// the number of secrets, and searched again only for those whose first bytes it holds. Immutable, so that lines are
+// searched without a lock while a secret is being remembered.
+class RememberedForms {
+ public:
+  explicit RememberedForms(const std::deque<std::shared_ptr<const RememberedSecret>>& secrets)
+      : secrets_(secrets.begin(), secrets.end()) {
+    for (const auto& secret : secrets_) {
+      for (const std::string& form : secret->forms) {
+        heads_.emplace_back(HeadAt(form.data()), forms_.size());
+        maybe_head_[Slot(heads_.back().first)] = true;
+        forms_.push_back(&form);
+      }
+    }
+    std::ranges::sort(heads_);
   }
-  return forms;
-}
 
-// Marks each place of a remembered secret in the reading. The search is linear, whatever the secret.
-void MarkRemembered(const Reading& reading, const std::vector<std::string>& forms, std::vector<bool>& is_secret) {
-  const std::string_view text = reading.text();
-  for (const std::string& form : forms) {
+  // Marks each place of a remembered secret in the reading. Linear, whatever the secrets.
+  void Mark(const Reading& reading, std::vector<bool>& is_secret) const {
+    const std::string_view text = reading.text();
+    if (forms_.empty() || text.size() < kHeadSize) return;
+    std::vector<bool> may_stand(forms_.size());
+    for (std::size_t at = 0; at + kHeadSize <= text.size(); ++at) {
+      const std::uint64_t head = HeadAt(text.data() + at);
+      if (!maybe_head_[Slot(head)]) continue;
+      for (auto form = std::ranges::lower_bound(heads_, std::pair{head, std::size_t{0}});
+           form != heads_.end() && form->first == head; ++form) {
+        may_stand[form->second] = true;
+      }
+    }
+    for (std::size_t index = 0; index < forms_.size(); ++index) {
+      if (may_stand[index]) MarkEach(reading, *forms_[index], is_secret);
+    }
+  }
+
+ private:
+  static constexpr std::size_t kHeadSize = sizeof(std::uint64_t);
+  static_assert(kShortestRememberedSecret >= kHeadSize);
+  static constexpr int kSlotBits = 16;
+
+  static std::uint64_t HeadAt(const char* bytes) {
+    std::uint64_t head = 0;
+    std::memcpy(&head, bytes, kHeadSize);
+    return head;
+  }
+  // Any slot will do: a collision costs a look-up, not a search.
+  static std::size_t Slot(std::uint64_t head) { return (head * 0x9E3779B97F4A7C15U) >> (64 - kSlotBits); }
+
+  static void MarkEach(const Reading& reading, const std::string& form, std::vector<bool>& is_secret) {
+    const std::string_view text = reading.text();
     for (std::size_t at = 0; at + form.size() <= text.size();) {
       const void* found = memmem(text.data() + at, text.size() - at, form.data(), form.size());
       if (found == nullptr) break;
@@ -319,26 +537,53 @@ void MarkRemembered(const Reading& reading, const std::vector<std::string>& form
       at = place + form.size();
     }
   }
+
+  std::vector<std::shared_ptr<const RememberedSecret>> secrets_;  // which own the forms
+  std::vector<const std::string*> forms_;
+  std::vector<std::pair<std::uint64_t, std::size_t>> heads_;  // the first bytes of each form, and its index
+  std::bitset<std::size_t{1} << kSlotBits> maybe_head_;
+};
+
+struct RememberedSecrets {
+  std::mutex mutex;
+  std::deque<std::shared_ptr<const RememberedSecret>> oldest_first;
+  std::shared_ptr<const RememberedForms> forms = std::make_shared<RememberedForms>(oldest_first);
+};
+
+RememberedSecrets& Remembered() {
+  static RememberedSecrets secrets;
+  return secrets;
+}
+
+std::shared_ptr<const RememberedForms> RememberedNow() {
+  RememberedSecrets& secrets = Remembered();
+  const std::scoped_lock lock(secrets.mutex);
+  return secrets.forms;
 }
 
 // Masks whatever is a secret in any reading, so that no way of escaping a line needs a rule of its own.
-std::string MaskNamedSecrets(const std::string& line) {
+// Besides the line, it holds at most two readings at a time, each with its origins, and a bit for each byte.
+std::string MaskNamedSecrets(std::string line) {
   std::vector<bool> is_secret(line.size());
-  Reading reading(line);
-  const std::vector<std::string> remembered = RememberedForms();
-  const auto find = [&] {
-    NamedSecretFinder(reading, is_secret).Run();
-    MarkRemembered(reading, remembered, is_secret);
-  };
-  find();
-  int decodings = 0;
-  while (decodings < kMostDecodings && reading.Decode()) {
-    ++decodings;
+  {
+    Reading reading(line);
+    const std::shared_ptr<const RememberedForms> remembered = RememberedNow();
+    const auto find = [&] {
+      NamedSecretFinder(reading, is_secret).Run();
+      remembered->Mark(reading, is_secret);
+    };
     find();
+    int decodings = 0;
+    while (decodings < kMostDecodings && reading.Decode()) {
+      ++decodings;
+      find();
+    }
+    if (decodings == kMostDecodings && reading.DecodeAll()) find();
   }
-  if (decodings == kMostDecodings && reading.DecodeAll()) find();
+  if (std::ranges::find(is_secret, true) == is_secret.end()) return line;
 
   std::string masked;
+  masked.reserve(line.size());
   for (std::size_t first = 0, end = 0; first < line.size(); first = end) {
     while (end < line.size() && is_secret[end] == is_secret[first]) ++end;
     const std::string_view run = std::string_view(line).substr(first, end - first);
@@ -360,29 +605,37 @@ std::string Mask(std::string_view secret) {
 }
 
 bool IsSecretName(std::string_view name) {
-  constexpr std::string_view kOtherNames[] = {"skey",  "accesskeyid", "accesskeysecret", "aeskey",
-                                              "aesiv", "channelkey",  "encrykey",        "encryptkey"};
-  return std::ranges::any_of(Split(name, '.'), [&](std::string_view part) {
-    const std::size_t index = std::min(part.find('['), part.size());
-    if (IndicesAt(part.substr(index)) == part.size() - index) part = part.substr(0, index);
-    const std::string lower = ToLowerAscii(part);
-    return lower.ends_with("token") || lower.ends_with("tokens") || std::ranges::count(kOtherNames, lower) > 0;
-  });
+  // As a launch URL's keys are read: every "/#" dropped and every escape decoded.
+  std::string read(name);
+  if (read.find_first_of("/%\\") != std::string::npos) {
+    read = ReplaceAll(read, "/#", "");
+    Reading reading(read);
+    if (reading.DecodeAll()) read = reading.text();
+  }
+  // Each part of a path counts, also in brackets: all that lies under a secret is secret.
+  for (std::size_t start = 0; start <= read.size();) {
+    const std::size_t end = std::min(read.find_first_of(".[]", start), read.size());
+    if (IsSecretWord(std::string_view(read).substr(start, end - start))) return true;
+    start = end + 1;
+  }
+  return false;
 }
 
 std::string MaskIfSecret(std::string_view name, std::string text) {
   return IsSecretName(name) ? Mask(text) : std::move(text);
 }
 
-std::string MaskSecrets(std::string line) { return MaskNamedSecrets(line); }
+std::string MaskSecrets(std::string line) { return MaskNamedSecrets(std::move(line)); }
 
 void RememberSecret(std::string_view secret) {
   if (secret.size() < kShortestRememberedSecret) return;
+  auto remembered = std::make_shared<const RememberedSecret>(secret);
   RememberedSecrets& secrets = Remembered();
   const std::scoped_lock lock(secrets.mutex);
-  std::erase(secrets.oldest_first, secret);
-  secrets.oldest_first.emplace_back(secret);
+  std::erase_if(secrets.oldest_first, [&](const auto& known) { return known->forms.front() == secret; });
+  secrets.oldest_first.push_back(std::move(remembered));
   if (secrets.oldest_first.size() > kMostRememberedSecrets) secrets.oldest_first.pop_front();
+  secrets.forms = std::make_shared<const RememberedForms>(secrets.oldest_first);
 }
 
 }  // namespace storyshell

@@ -8,10 +8,11 @@ namespace storyshell {
 // `secret` with every character but the last four written as "*".
 std::string Mask(std::string_view secret);
 
-// Whether a member, query key or path of this name, in any case, holds a secret: whatever ends in "token" or "tokens",
-// "sKey", the object-storage credentials and the chat protocol's keys. Of a path, each name counts, also when array
-// indices follow it, since all that lies under a secret is secret: "R.targetTokens[0]" and "R.tokens.alice" hold
-// secrets.
+// Whether a member, query key or path of this name holds a secret: whatever ends in "token" or "tokens", says
+// "password", "passwd", "secret" or "session", "sKey", the object-storage credentials and the chat protocol's keys.
+// The name is taken as a reader of a launch URL's query may take it: in any case, with "/#" dropped, escapes decoded,
+// and blanks, "+", "_" and "-" left out. Of a path, each name counts, also one in brackets, since all that lies under
+// a secret is secret: "R.targetTokens[0]", "R.tokens.alice" and "a[token]" hold secrets.
 bool IsSecretName(std::string_view name);
 // `text` masked whole if `name` holds a secret: for a value that a line shows apart from its name, or that may run over
 // several lines.
@@ -19,11 +20,14 @@ std::string MaskIfSecret(std::string_view name, std::string text);
 
 // `line` with every secret masked. The log does this to each line, so no caller needs to. A secret is
 //  - the value under a secret name, or under a path that IsSecretName accepts, whole: in JSON, in JSON held as text
-//    to any depth, in a URL's query, or in a "[name] => value" or "name: value" listing, where any line may start
-//    an entry, and a list or an object goes on over the lines that follow; any of these may be percent-encoded, to
-//    any depth;
+//    to any depth, in a URL's query (whose key runs back to the start of its query piece), or in a "[name] => value"
+//    or "name: value" listing, where any line may start an entry, and a list or an object goes on over the lines that
+//    follow; any of these may be percent-encoded, to any depth;
+//  - the user part of a URL: "user:password@" anywhere, "user@" after a "/";
 //  - the "bizContentValue" of a request that edits a path with a secret name;
 //  - a value given to RememberSecret, wherever it stands, also escaped.
+// Reads the line once for all remembered secrets, and again only for those whose first bytes it holds; linear in the
+// line's length, and holding at most about four times the line.
 std::string MaskSecrets(std::string line);
 
 // For a secret that may show without its name, say echoed in a server's error message. Only the most recent ones are
