@@ -5,6 +5,7 @@
 #include "platform/http/http_client.h"
 #include "platform/network/network_options.h"
 #include "platform/task/main_thread_queue.h"
+#include "platform/task/worker.h"
 
 namespace storyshell {
 
@@ -12,8 +13,9 @@ namespace storyshell {
 // only http and https, and always verifies certificate and host name. A request is sent again, unasked, when a reused
 // connection ends before the first byte of the reply.
 //
-// `main_thread` must outlive the client. Destroying the client drops the requests in flight at once; their tasks never
-// end.
-std::unique_ptr<HttpClient> MakeCurlHttpClient(MainThreadQueue& main_thread, const NetworkOptions& options);
+// `main_thread` must outlive the client; `worker` is where fetched responses go. Destroying the client drops the
+// requests in flight at once; their tasks never end.
+std::unique_ptr<HttpClient> MakeCurlHttpClient(MainThreadQueue& main_thread, std::shared_ptr<Worker::Mailbox> worker,
+                                               const NetworkOptions& options);
 
 }  // namespace storyshell
