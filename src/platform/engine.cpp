@@ -90,7 +90,9 @@ Preferences& Engine::preferences() {
 }
 
 HttpClient& Engine::http() {
-  if (!options_.http) options_.http = MakeCurlHttpClient(main_thread_, {.ca_file = settings().ca_file});
+  if (!options_.http) {
+    options_.http = MakeCurlHttpClient(main_thread_, Service<Worker>().mailbox(), {.ca_file = settings().ca_file});
+  }
   return *options_.http;
 }
 

@@ -107,7 +107,8 @@ TEST_F(Resources, DownloadsTakeTurnsInOrderHoldUpNothingElseAndEndWithTheirPacka
   services->Fail(FileNameOf("0"));
   for (const std::size_t next : {kAtOnce, kAtOnce + 1}) {
     services->ReleaseFirst();
-    Frame();  // this client starts a download from the main thread
+    // The worker takes the download, and this client starts the next from the main thread.
+    SpinUntil([&] { return services->CountOf(".asset") == next + 1; });
     EXPECT_THAT(services->requests.back().url, EndsWith(FileNameOf(Concat(next))));
   }
   Await(resources().UpdateUiPackage(kHost));

@@ -1,7 +1,10 @@
 #include <atomic>
+#include <future>
+#include <thread>
 
 #include "platform/http/curl_http_client.h"
 #include "platform/http/url.h"
+#include "platform/task/worker.h"
 #include "tests/platform/network_test.h"
 
 namespace storyshell {
@@ -12,6 +15,59 @@ using demo::ServerReply;
 using demo::ServerRequest;
 using Fault = ServerReply::Fault;
 using Verdict = HttpResponse::Verdict;
+
+// Takes one post on a port of its own and answers it, but reads it a few KiB at a time, into a small window.
+class SlowReader {
+ public:
+  SlowReader() {
+    const int window = 16 << 10;
+    sockaddr_in address{.sin_family = AF_INET, .sin_port = 0, .sin_addr = {inet_addr("127.0.0.1")}};
+    socklen_t size = sizeof address;
+    auto* any = reinterpret_cast<sockaddr*>(&address);
+    if (setsockopt(listener_, SOL_SOCKET, SO_RCVBUF, &window, sizeof window) != 0 || bind(listener_, any, size) != 0 ||
+        getsockname(listener_, any, &size) != 0 || listen(listener_, 1) != 0) {
+      throw std::system_error(errno, std::generic_category());
+    }
+    port_ = ntohs(address.sin_port);
+    thread_ = std::jthread([this] { Serve(); });
+  }
+  SlowReader(const SlowReader&) = delete;
+  SlowReader& operator=(const SlowReader&) = delete;
+  ~SlowReader() {
+    shutdown(listener_, SHUT_RDWR);
+    thread_.join();
+    close(listener_);
+  }
+
+  std::string Url() const { return Concat("http://127.0.0.1:", port_, "/"); }
+
+ private:
+  void Serve() const {
+    const int connection = accept(listener_, nullptr, nullptr);
+    if (connection < 0) return;
+    std::string request;
+    std::array<char, 8 << 10> piece{};
+    std::size_t end = std::string::npos;
+    while (end == std::string::npos || request.size() < end) {
+      const ssize_t count = read(connection, piece.data(), piece.size());
+      if (count <= 0) break;
+      request.append(piece.data(), static_cast<std::size_t>(count));
+      if (const std::size_t head = request.find("\r\n\r\n"); end == std::string::npos && head != std::string::npos) {
+        const std::size_t length = request.find("Content-Length: ");
+        end = head + 4 + std::stoul(request.substr(length + 16));
+      }
+      std::this_thread::sleep_for(10ms);
+    }
+    const std::string reply =
+        Concat("HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\n", request.size() == end ? "all read" : "cut off");
+    EXPECT_EQ(write(connection, reply.data(), reply.size()), std::ssize(reply));
+    close(connection);
+  }
+
+  const int listener_ = socket(AF_INET, SOCK_STREAM, 0);
+  int port_ = 0;
+  std::jthread thread_;
+};
 
 class RealHttp : public NetworkTest {
  protected:
@@ -129,6 +185,40 @@ TEST_F(RealHttp, AnEmptyListOfHostsWithoutProxyHidesNoOther) {
   for (const auto& [name, value] : variables) unsetenv(name);
 }
 
+// What an embedding program may supply: it has only Send, which answers in the next frame.
+struct EmbeddersClient : HttpClient {
+  Task<HttpResponse> Send(HttpRequest request) override {
+    const TaskSource<HttpResponse> source;
+    Engine::Current().main_thread().Post([source, url = request.url] { source.Resolve({.body = url}); });
+    return source.task();
+  }
+};
+
+// A fetched response is there to be checked and decoded, which may take long.
+TEST_F(RealHttp, AFetchedResponseArrivesOnTheWorkerWhereItHoldsUpNoOtherExchange) {
+  std::thread::id worker;
+  AwaitThreads(RunOffThread([&worker] { worker = std::this_thread::get_id(); }));
+  EmbeddersClient embedders;
+  for (HttpClient* client : {&engine().http(), static_cast<HttpClient*>(&embedders)}) {
+    std::promise<void> other_exchange;
+    std::atomic<int> stage = 0;
+    bool on_the_worker = false;
+    bool held_up_nothing = false;
+    client->Fetch({.url = secure.Url("/late")}, [&](const HttpResponse& response) {
+      on_the_worker = response.ok() && std::this_thread::get_id() == worker;
+      stage = 1;
+      held_up_nothing = other_exchange.get_future().wait_for(20s) == std::future_status::ready;
+      stage = 2;
+    });
+    SpinUntil([&] { return stage == 1; });
+    EXPECT_TRUE(AwaitThreads(client->Send({.url = secure.Url("/")})).ok());
+    other_exchange.set_value();
+    SpinUntil([&] { return stage == 2; });
+    EXPECT_TRUE(on_the_worker);
+    EXPECT_TRUE(held_up_nothing);
+  }
+}
+
 TEST_F(RealHttp, FollowsRedirectsButNeverFromHttpsToHttp) {
   const std::string to_secure = "/to/" + secure.Url();
   const std::string to_plain = "/to/" + plain.Url();
@@ -172,8 +262,8 @@ TEST_F(RealHttp, APostFollowsARedirectOnlyWithinItsSchemeHostAndPort) {
 
 // The limit is the client's: a post to the game server names none, and a request's own time-out does not lift it.
 TEST_F(RealHttp, NoRequestWaitsForEverOnAServerThatFallsSilentButASlowOneGoesOn) {
-  const auto client =
-      MakeCurlHttpClient(engine().main_thread(), {.ca_file = options.settings.ca_file, .silence_limit = 300ms});
+  const auto client = MakeCurlHttpClient(engine().main_thread(), engine().Service<Worker>().mailbox(),
+                                         {.ca_file = options.settings.ca_file, .silence_limit = 300ms});
   const auto send = [&](HttpRequest request) { return AwaitThreads(client->Send(std::move(request))); };
   for (const std::string& url : {secure.Url("/never"), plain.Url("/never"), secure.Url("/stall")}) {
     SCOPED_TRACE(url);
@@ -184,11 +274,18 @@ TEST_F(RealHttp, NoRequestWaitsForEverOnAServerThatFallsSilentButASlowOneGoesOn)
     }
   }
   EXPECT_THAT(send({.url = plain.Url("/slow")}).body, SizeIs(30));
+
+  // A body that the server takes slowly, for far longer than the limit, is on its way all the while.
+  const SlowReader reader;
+  const HttpResponse response =
+      send({.method = HttpRequest::Method::kPost, .url = reader.Url(), .body = std::string(1 << 20, 'x')});
+  EXPECT_EQ(response.body + response.error, "all read");
 }
 
 TEST_F(RealHttp, GivesUpOnAHandshakeThatGetsNoAnswer) {
   const DeadPort silent(DeadPort::kSilent);
-  const auto client = MakeCurlHttpClient(engine().main_thread(), {.connect_timeout = 20ms});
+  const auto client =
+      MakeCurlHttpClient(engine().main_thread(), engine().Service<Worker>().mailbox(), {.connect_timeout = 20ms});
   const HttpResponse response = AwaitThreads(client->Send({.url = "https://" + silent.host()}));
   EXPECT_THAT(ToLowerAscii(response.error), HasSubstr("time"));
 }

@@ -13,8 +13,8 @@ using demo::LoopbackServer;
 using demo::ServerReply;
 using demo::ServerRequest;
 
-// A package of more assets than may download at once, served over loopback to the real HTTP client, so that the
-// downloads are checked, cached and decoded on its network thread.
+// A package of more assets than may download at once, served over loopback to the real HTTP client, which hands the
+// downloads to the worker to be checked, cached and decoded.
 class RealDownloads : public NetworkTest {
  protected:
   static constexpr int kAssets = 60;
@@ -87,7 +87,7 @@ TEST_F(RealDownloads, ADestroyedPackageOrEngineOutlivesNoDownload) {
       SpinUntil([&load] { return load.done(); });
       EXPECT_THROW(load.Take(), PackageError);
     }
-    // The downloads in flight still arrive, and are checked, cached and decoded on the network thread.
+    // The downloads in flight still arrive, and are checked and cached, but not decoded.
     const int started = asset_requests;
     EXPECT_LE(started, 48);
     const std::filesystem::path cache = engine().settings().cache_folder / "P";

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <cstdlib>
 
 #include "platform/http/http_client.h"
@@ -110,7 +112,14 @@ TEST_F(TlsTrust, TheAuthoritiesAreReadOnceAndAnUnreadableFileIsNamed) {
   remove(options.settings.ca_file);
   EXPECT_THAT(VerdictsOn(certificate), Each("accepted"));
   Restart();
-  EXPECT_THAT(VerdictsOn(certificate), Each(EndsWith("ca.pem")));
+  EXPECT_THAT(VerdictsOn(certificate), Each(AllOf(HasSubstr("CA file"), HasSubstr("ca.pem"))));
+
+  // Nobody writes to it: neither a connection nor the shutdown may wait for that.
+  const std::filesystem::path pipe = folder / "pipe.pem";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  Trust(pipe);
+  EXPECT_THAT(VerdictsOn(certificate), Each(AllOf(HasSubstr("CA file"), HasSubstr("pipe.pem is not a regular file"))));
+  Restart();
 }
 
 }  // namespace

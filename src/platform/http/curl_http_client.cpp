@@ -1,14 +1,21 @@
 #include "platform/http/curl_http_client.h"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
+#include <linux/sockios.h>
 #include <openssl/ssl.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdlib>
 #include <list>
+#include <map>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <thread>
 
@@ -78,6 +85,34 @@ void OnTlsEvent(const SSL* tls, int where, int alert) {
   if (const auto* flag = static_cast<CloseNotified*>(SSL_get_ex_data(tls, CloseNotifiedIndex()))) **flag = true;
 }
 
+// Both ends of a connection, as libcurl names them.
+struct Ends {
+  std::string peer_ip;
+  int peer_port = 0;
+  int local_port = 0;
+
+  auto operator<=>(const Ends&) const = default;
+};
+
+std::optional<Ends> EndsOf(curl_socket_t socket) {
+  sockaddr_storage peer{};
+  sockaddr_storage local{};
+  socklen_t size = sizeof peer;
+  if (getpeername(socket, reinterpret_cast<sockaddr*>(&peer), &size) != 0) return std::nullopt;
+  size = sizeof local;
+  if (getsockname(socket, reinterpret_cast<sockaddr*>(&local), &size) != 0) return std::nullopt;
+  std::array<char, INET6_ADDRSTRLEN> ip{};
+  const auto port = [](const sockaddr_storage& address) {
+    return ntohs(address.ss_family == AF_INET6 ? reinterpret_cast<const sockaddr_in6&>(address).sin6_port
+                                               : reinterpret_cast<const sockaddr_in&>(address).sin_port);
+  };
+  const void* peer_address = peer.ss_family == AF_INET6
+                                 ? static_cast<const void*>(&reinterpret_cast<const sockaddr_in6&>(peer).sin6_addr)
+                                 : static_cast<const void*>(&reinterpret_cast<const sockaddr_in&>(peer).sin_addr);
+  if (!inet_ntop(peer.ss_family, peer_address, ip.data(), ip.size())) return std::nullopt;
+  return Ends{ip.data(), port(peer), port(local)};
+}
+
 // What the transfers of one client share. Network thread only.
 struct Common {
   explicit Common(const NetworkOptions& options)
@@ -89,9 +124,33 @@ struct Common {
   const Duration silence_limit;
   const std::string hosts_without_proxy = HostsWithoutProxy();
   TrustStore trust;
-  bool any_has_stalled = false;
+  // Those of the connections, so that one that has fallen silent can be ended: libcurl would keep an HTTP/2 connection,
+  // however dead, for as long as any transfer uses it, and retries could keep it for ever.
+  std::set<curl_socket_t> sockets;
+  // When each connection last brought anything, for any transfer.
+  std::map<Ends, SteadyClock::time_point> heard;
   // With these, a further connection to a host skips the certificate exchange.
   const Owned<CURLSH, curl_share_cleanup> tls_sessions{Allocated(curl_share_init())};
+
+  std::optional<curl_socket_t> SocketOf(const Ends& ends) const {
+    const auto found = std::ranges::find_if(sockets, [&ends](curl_socket_t socket) { return EndsOf(socket) == ends; });
+    return found == sockets.end() ? std::nullopt : std::optional(*found);
+  }
+
+  static int OnSocketOpened(void* common, curl_socket_t socket, curlsocktype purpose) {
+    if (purpose == CURLSOCKTYPE_IPCXN) static_cast<Common*>(common)->sockets.insert(socket);
+    return CURL_SOCKOPT_OK;
+  }
+
+  static int OnSocketClosing(void* common, curl_socket_t socket) {
+    auto& self = *static_cast<Common*>(common);
+    // What is older than the limit counts as never heard, also for a connection whose ends can no longer be told.
+    if (const auto ends = EndsOf(socket)) self.heard.erase(*ends);
+    const SteadyClock::time_point now = SteadyClock::now();
+    std::erase_if(self.heard, [&](const auto& entry) { return now - entry.second >= self.silence_limit; });
+    self.sockets.erase(socket);
+    return close(socket);
+  }
 };
 
 // One request and its reply. libcurl holds its address, so it never moves.
@@ -133,15 +192,23 @@ class Transfer {
     return {.body = std::move(body_), .bytes = std::move(file_)};
   }
 
-  // How much longer nothing may arrive. libcurl's own limit is on the mean speed, and would also end a slow transfer.
-  Duration PatienceLeft(SteadyClock::time_point now) const {
-    return common_.silence_limit - std::chrono::floor<Duration>(now - last_arrival_);
+  // How much longer nothing may happen: nothing of the reply arrive and nothing of the body reach the peer. libcurl's
+  // own limit is on the mean speed, and would also end a slow transfer. While the body is on its way, the answer is a
+  // quarter of the limit at most, so that its progress is seen in time.
+  Duration PatienceLeft(SteadyClock::time_point now) {
+    if (uploading_ && BodyMoved()) last_activity_ = now;
+    const Duration left = common_.silence_limit - std::chrono::floor<Duration>(now - last_activity_);
+    return uploading_ ? std::min(left, common_.silence_limit / 4) : left;
   }
 
-  HttpResponse GiveUpAsStalled() {
-    // An HTTP/2 connection would be kept, however dead, and the next request would stall on it too.
+  // Ends the connection too, and every other transfer on it, unless it is still heard from for another: then only this
+  // exchange has fallen silent.
+  HttpResponse GiveUpAsStalled(SteadyClock::time_point now) {
     curl_easy_setopt(handle(), CURLOPT_FORBID_REUSE, 1L);
-    common_.any_has_stalled = true;
+    const auto heard = common_.heard.find(ends_);
+    if (heard == common_.heard.end() || now - heard->second >= common_.silence_limit) {
+      if (const auto socket = common_.SocketOf(ends_)) shutdown(*socket, SHUT_RDWR);
+    }
     return {Verdict::kConnectionError, Concat("nothing was received for ", ToSeconds(common_.silence_limit), " s")};
   }
 
@@ -167,8 +234,10 @@ class Transfer {
     Set(CURLOPT_NOSIGNAL, 1L);
     // Never wait for a name lookup that is no longer wanted.
     Set(CURLOPT_QUICK_EXIT, 1L);
-    // A dead HTTP/2 connection stays for as long as any transfer uses it, so retries could keep it for ever.
-    if (common_.any_has_stalled) Set(CURLOPT_HTTP_VERSION, long{CURL_HTTP_VERSION_1_1});
+    Set(CURLOPT_SOCKOPTFUNCTION, &Common::OnSocketOpened);
+    Set(CURLOPT_SOCKOPTDATA, &common_);
+    Set(CURLOPT_CLOSESOCKETFUNCTION, &Common::OnSocketClosing);
+    Set(CURLOPT_CLOSESOCKETDATA, &common_);
 
     // Given a file or a folder, libcurl would read the authorities again for each connection.
     Set(CURLOPT_CAINFO, nullptr);
@@ -224,9 +293,11 @@ class Transfer {
     return self.Allows(Verdict::kConnectionError, secure) ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
   }
 
-  static int BeforeEachHop(void* transfer, char* /*peer*/, char* /*local*/, int /*peer_port*/, int /*local_port*/) {
+  static int BeforeEachHop(void* transfer, char* peer, char* /*local*/, int peer_port, int local_port) {
     auto& self = *static_cast<Transfer*>(transfer);
     self.header_ended_ = false;
+    self.ends_ = {peer, peer_port, local_port};
+    self.socket_ = self.common_.SocketOf(self.ends_);
     const auto check = [&] {
       self.RefuseDowngrade();
       self.RefuseLeavingOrigin();
@@ -237,7 +308,7 @@ class Transfer {
 
   static std::size_t OnHeaderLine(char* line, std::size_t /*one*/, std::size_t size, void* transfer) {
     auto& self = *static_cast<Transfer*>(transfer);
-    self.last_arrival_ = SteadyClock::now();
+    self.Heard();
     const bool blank = size > 0 && (*line == '\r' || *line == '\n');
     if (blank && self.Status() >= kFirstFinalStatus) self.header_ended_ = true;
     return self.Allows(Verdict::kConnectionError, [&] { self.NoteFraming({line, size}); }) ? size : 0;
@@ -245,8 +316,22 @@ class Transfer {
 
   static std::size_t OnBodyPiece(char* piece, std::size_t /*one*/, std::size_t size, void* transfer) {
     auto& self = *static_cast<Transfer*>(transfer);
-    self.last_arrival_ = SteadyClock::now();
+    self.Heard();
     return self.Allows(Verdict::kDataError, [&] { self.Append({piece, size}); }) ? size : CURL_WRITEFUNC_ERROR;
+  }
+
+  void Heard() { common_.heard[ends_] = last_activity_ = SteadyClock::now(); }
+
+  // A body counts as sent once the peer has acknowledged it, which a server that reads slowly does a little at a time,
+  // long after libcurl has handed all of it to the system.
+  bool BodyMoved() {
+    curl_off_t handed = 0;
+    curl_easy_getinfo(handle(), CURLINFO_SIZE_UPLOAD_T, &handed);
+    int unacknowledged = 0;
+    if (socket_) ioctl(*socket_, SIOCOUTQ, &unacknowledged);
+    uploading_ = std::cmp_less(handed, request_.body.size()) || unacknowledged > 0;
+    const curl_off_t taken = handed - unacknowledged;
+    return std::exchange(taken_, taken) != taken;
   }
 
   // Hop by hop, since a chain of redirects may begin with http, pass through https and come back.
@@ -328,10 +413,14 @@ class Transfer {
   std::array<char, CURL_ERROR_SIZE> error_text_{};
   std::optional<HttpResponse> refusal_;
   bool was_secure_ = false;
-  bool header_ended_ = false;     // that of the last hop
-  bool delimited_ = false;        // the reply of the last hop has a length, or chunks
-  CloseNotified close_notified_;  // of the TLS connection that carries that reply
-  SteadyClock::time_point last_arrival_ = SteadyClock::now();
+  bool header_ended_ = false;            // that of the last hop
+  bool delimited_ = false;               // the reply of the last hop has a length, or chunks
+  CloseNotified close_notified_;         // of the TLS connection that carries that reply
+  Ends ends_;                            // of the last hop's connection
+  std::optional<curl_socket_t> socket_;  // its socket, if it could be told
+  bool uploading_ = request_.method == HttpRequest::Method::kPost && !request_.body.empty();
+  curl_off_t taken_ = 0;  // of the body, by the peer, as far as it can be told
+  SteadyClock::time_point last_activity_ = SteadyClock::now();
   Owned<curl_slist, curl_slist_free_all> headers_;
   Owned<CURL, curl_easy_cleanup> easy_;
   CURLM* multi_ = nullptr;  // once started
@@ -339,8 +428,8 @@ class Transfer {
 
 class CurlHttpClient final : public HttpClient {
  public:
-  CurlHttpClient(MainThreadQueue& main_thread, const NetworkOptions& options)
-      : main_thread_(main_thread), common_(options) {
+  CurlHttpClient(MainThreadQueue& main_thread, std::shared_ptr<Worker::Mailbox> worker, const NetworkOptions& options)
+      : main_thread_(main_thread), worker_(std::move(worker)), common_(options) {
     curl_multi_setopt(multi_.get(), CURLMOPT_MAXCONNECTS, kMostIdleConnections);
     thread_ = std::jthread([this](const std::stop_token& stop) { Work(stop); });
   }
@@ -349,7 +438,7 @@ class CurlHttpClient final : public HttpClient {
     TaskSource<HttpResponse> source;
     Task<HttpResponse> task = source.task();
     // The source is only ever moved on the network thread, so the main thread destroys it.
-    Fetch(std::move(request), [&main_thread = main_thread_, source = std::move(source)](HttpResponse response) mutable {
+    Start(std::move(request), [&main_thread = main_thread_, source = std::move(source)](HttpResponse response) mutable {
       main_thread.Post([source = std::move(source), response = std::move(response)]() mutable {
         source.Resolve(std::move(response));
       });
@@ -358,13 +447,22 @@ class CurlHttpClient final : public HttpClient {
   }
 
   void Fetch(HttpRequest request, std::function<void(HttpResponse)> arrived) override {
+    // Moved on, so that what `arrived` holds is let go of on the worker.
+    Start(std::move(request), [worker = worker_, arrived = std::move(arrived)](HttpResponse response) mutable {
+      worker->Run(
+          [arrived = std::move(arrived), response = std::move(response)]() mutable { arrived(std::move(response)); });
+    });
+  }
+
+ private:
+  // `arrived` runs on the network thread, which carries every exchange: it only hands the response on.
+  void Start(HttpRequest request, std::function<void(HttpResponse)> arrived) {
     std::unique_lock lock(mutex_);
     waiting_.emplace_back(std::move(request), common_, std::move(arrived));
     lock.unlock();
     curl_multi_wakeup(multi_.get());
   }
 
- private:
   struct Job {
     Job(HttpRequest request, Common& common, std::function<void(HttpResponse)> arrived)
         : transfer(std::move(request), common), arrived(std::move(arrived)) {}
@@ -379,26 +477,28 @@ class CurlHttpClient final : public HttpClient {
     const std::stop_callback wake_up(stop, [this] { curl_multi_wakeup(multi_.get()); });
     while (!stop.stop_requested()) {
       StartWaiting();
+      // Whatever has reached the sockets by now is read next, so silence is measured up to here: the time that this
+      // thread takes afterwards is its own, not the server's.
+      const SteadyClock::time_point read = SteadyClock::now();
       int count = 0;
       curl_multi_perform(multi_.get(), &count);
       while (const CURLMsg* ended = curl_multi_info_read(multi_.get(), &count)) {
         const auto job = std::ranges::find(running_, ended->easy_handle, &Job::handle);
         Finish(job, job->transfer.TakeResponse(ended->data.result));
       }
-      curl_multi_poll(multi_.get(), nullptr, 0, static_cast<int>(TimeoutMs(EndStalled())), nullptr);
+      curl_multi_poll(multi_.get(), nullptr, 0, static_cast<int>(TimeoutMs(EndStalled(read))), nullptr);
     }
   }
 
   // Returns how long the thread may sleep before another transfer could count as stalled.
-  Duration EndStalled() {
-    const SteadyClock::time_point now = SteadyClock::now();
+  Duration EndStalled(SteadyClock::time_point now) {
     Duration sleep = kLongestSleep;
     for (auto next = running_.begin(); next != running_.end();) {
       const auto job = next++;
       if (const Duration left = job->transfer.PatienceLeft(now); left > Duration::zero()) {
         sleep = std::min(sleep, left);
       } else {
-        Finish(job, job->transfer.GiveUpAsStalled());
+        Finish(job, job->transfer.GiveUpAsStalled(now));
       }
     }
     return sleep;
@@ -429,6 +529,7 @@ class CurlHttpClient final : public HttpClient {
   }
 
   MainThreadQueue& main_thread_;
+  const std::shared_ptr<Worker::Mailbox> worker_;
   Common common_;
   const Owned<CURLM, curl_multi_cleanup> multi_{Allocated(curl_multi_init())};
   std::mutex mutex_;
@@ -439,11 +540,12 @@ class CurlHttpClient final : public HttpClient {
 
 }  // namespace
 
-std::unique_ptr<HttpClient> MakeCurlHttpClient(MainThreadQueue& main_thread, const NetworkOptions& options) {
+std::unique_ptr<HttpClient> MakeCurlHttpClient(MainThreadQueue& main_thread, std::shared_ptr<Worker::Mailbox> worker,
+                                               const NetworkOptions& options) {
   // Never undone: an abandoned name lookup may outlive its client.
   static const CURLcode error = curl_global_init(CURL_GLOBAL_DEFAULT);
   if (error) throw std::runtime_error(Concat("libcurl did not start: ", curl_easy_strerror(error)));
-  return std::make_unique<CurlHttpClient>(main_thread, options);
+  return std::make_unique<CurlHttpClient>(main_thread, std::move(worker), options);
 }
 
 }  // namespace storyshell

@@ -5,6 +5,7 @@
 #include "platform/http/http_client.h"
 #include "platform/network/network_options.h"
 #include "platform/task/main_thread_queue.h"
+#include "platform/task/worker.h"
 
 namespace storyshell {
 
@@ -14,8 +15,9 @@ namespace storyshell {
 // from https to http, nor a post to another origin. Over TLS, a reply without a length is whole only if the server
 // ends its connection with close_notify.
 //
-// `main_thread` must outlive the client. Destroying the client drops the requests in flight at once; their tasks never
-// end.
-std::unique_ptr<HttpClient> MakeCurlHttpClient(MainThreadQueue& main_thread, const NetworkOptions& options);
+// `main_thread` must outlive the client; `worker` is where fetched responses go. Destroying the client drops the
+// requests in flight at once; their tasks never end.
+std::unique_ptr<HttpClient> MakeCurlHttpClient(MainThreadQueue& main_thread, std::shared_ptr<Worker::Mailbox> worker,
+                                               const NetworkOptions& options);
 
 }  // namespace storyshell

@@ -1,11 +1,17 @@
 #include "platform/http/http_client.h"
 
 #include "platform/engine.h"
+#include "platform/task/worker.h"
 
 namespace storyshell {
 namespace {
 
-Task<> Deliver(Task<HttpResponse> exchange, std::function<void(HttpResponse)> arrived) { arrived(co_await exchange); }
+// Main thread, up to the worker.
+Task<> Deliver(Task<HttpResponse> exchange, std::function<void(HttpResponse)> arrived) {
+  HttpResponse response = co_await exchange;
+  Engine::Current().Service<Worker>().Run(
+      [arrived = std::move(arrived), response = std::move(response)]() mutable { arrived(std::move(response)); });
+}
 
 }  // namespace
 

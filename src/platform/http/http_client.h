@@ -48,9 +48,10 @@ class HttpClient {
   // Main thread. Never blocks and never throws: every failure is a verdict.
   virtual Task<HttpResponse> Send(HttpRequest request) = 0;
 
-  // Any thread. The same exchange for work that need not wait for a frame: `arrived` is called once with the response,
-  // possibly before this returns, on the thread where the response arrives, which waits for it meanwhile. A client
-  // that is destroyed first drops it uncalled. This one goes through Send, and so through the main thread.
+  // Any thread. The same exchange for work that need not wait for a frame, such as a download to check and decode:
+  // `arrived` is called once with the response on the engine's worker, never on a thread that carries other
+  // exchanges, and possibly before this returns if it is called there. A client that is destroyed first drops it
+  // uncalled. This one goes through Send, and so through the main thread.
   virtual void Fetch(HttpRequest request, std::function<void(HttpResponse)> arrived);
 };
 

@@ -40,7 +40,8 @@ void Deliver(Job job, const std::function<DecodedAsset()>& make) {
   });
 }
 
-// Where the download arrives: its digest is checked before anything uses it, and then it is cached and decoded there.
+// On the worker, and so is the arrival of the download: its digest is checked before anything uses it, and then it is
+// cached, and decoded if its package is still there.
 void Download(Job job) {
   const Fetching& fetching = *job;
   if (*fetching.closing) {
@@ -55,6 +56,7 @@ void Download(Job job) {
                            Deliver(std::move(job), [&fetched, &bytes, &error] {
                              if (error) std::rethrow_exception(error);
                              fetched.source->Accept(fetched.file, bytes);
+                             if (*fetched.closing) throw PackageError("the download was called off");
                              return DecodeAsset(fetched.location, std::move(bytes));
                            });
                          });

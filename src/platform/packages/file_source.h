@@ -20,8 +20,8 @@ struct FileSource : std::enable_shared_from_this<FileSource> {
   // The file as the asset host sends it, unchecked. The `url` of `request` is only what follows the file's address.
   // Fails with PackageError. Main thread only.
   Task<Bytes> Download(std::string file_name, HttpRequest request) const;
-  // The same through HttpClient::Fetch: any thread, and `arrived` is called where the file arrives, with the file or
-  // the PackageError.
+  // The same through HttpClient::Fetch: any thread, and `arrived` is called on the worker, with the file or the
+  // PackageError.
   using Arrival = std::function<void(Bytes file, std::exception_ptr error)>;
   void Fetch(HttpClient& http, std::string file_name, HttpRequest request, Arrival arrived) const;
 

@@ -3,32 +3,39 @@
 namespace storyshell {
 
 Worker::~Worker() {
-  {
-    const std::scoped_lock lock(mutex_);
-    closing_ = true;
-  }
-  changed_.notify_one();
+  mailbox_->Close();
   thread_.join();
 }
 
-void Worker::Run(std::function<void()> job) {
+void Worker::Mailbox::Run(std::function<void()> job) {
   {
     const std::scoped_lock lock(mutex_);
+    if (closed_) return;
     jobs_.push_back(std::move(job));
   }
   changed_.notify_one();
 }
 
-void Worker::Work() {
-  while (true) {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return closing_ || !jobs_.empty(); });
-    if (jobs_.empty()) return;
-    const std::function<void()> job = std::move(jobs_.front());
-    jobs_.pop_front();
-    lock.unlock();
-    job();
+bool Worker::Mailbox::RunNext() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return closing_ || !jobs_.empty(); });
+  if (jobs_.empty()) {
+    closed_ = true;
+    return false;
   }
+  const std::function<void()> job = std::move(jobs_.front());
+  jobs_.pop_front();
+  lock.unlock();
+  job();
+  return true;
+}
+
+void Worker::Mailbox::Close() {
+  {
+    const std::scoped_lock lock(mutex_);
+    closing_ = true;
+  }
+  changed_.notify_one();
 }
 
 }  // namespace storyshell

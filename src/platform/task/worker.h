@@ -4,6 +4,7 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <type_traits>
@@ -19,17 +20,34 @@ namespace storyshell {
 // write that was started is never lost.
 class Worker : public EngineService {
  public:
+  // The way in for other threads. It may outlive the worker, and then drops what it is given, on the giver's thread.
+  class Mailbox {
+   public:
+    void Run(std::function<void()> job);
+
+   private:
+    friend class Worker;
+    // Worker thread. Returns false once the worker closes and every job is done.
+    bool RunNext();
+    void Close();
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::function<void()>> jobs_;  // under the lock
+    bool closing_ = false;                    // under the lock
+    bool closed_ = false;                     // under the lock
+  };
+
   ~Worker() override;
-  void Run(std::function<void()> job);
+  void Run(std::function<void()> job) { mailbox_->Run(std::move(job)); }
+  const std::shared_ptr<Mailbox>& mailbox() const { return mailbox_; }
 
  private:
-  void Work();
-
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<std::function<void()>> jobs_;
-  bool closing_ = false;
-  std::thread thread_{[this] { Work(); }};
+  const std::shared_ptr<Mailbox> mailbox_ = std::make_shared<Mailbox>();
+  std::thread thread_{[mailbox = mailbox_] {
+    while (mailbox->RunNext()) {
+    }
+  }};
 };
 
 // Runs `work` on the worker; its result or error arrives on the main thread in a later frame. `work` owns what it
