@@ -1,5 +1,6 @@
 #include "bootstrap/url_manager.h"
 
+#include <exception>
 #include <set>
 #include <stdexcept>
 #include <utility>
@@ -89,11 +90,24 @@ void UrlManager::SetToken(const NullableText& url) {
 
   const bool stays_escaped = UnescapeUrl(*chosen).find(' ') != std::string::npos;
   const auto text = [&](const std::string& url) { return stays_escaped ? url : UnescapeUrl(url); };
+  // The values under secret names are remembered as they are read here, so that the log masks each whole, even where
+  // an ordinary line would end it, as at a blank.
+  Parameters read;
+  std::exception_ptr refused;
+  try {
+    read = ParametersOf(text(*chosen));
+  } catch (const std::invalid_argument&) {
+    refused = std::current_exception();
+  }
+  for (const auto& [key, value] : read) {
+    if (IsSecretName(key)) RememberSecret(value);
+  }
   // Masked first: once it is unescaped, nothing tells where a secret ends.
   const std::string masked = text(MaskSecrets(*chosen));
   Logger::Log("url:", masked);
+  if (refused) std::rethrow_exception(refused);
 
-  const Parameters& parameters = Token.emplace(ParametersOf(text(*chosen)));
+  const Parameters& parameters = Token.emplace(std::move(read));
   Logger::Log("获取token", deep_link, ' ', [&] { return Listing(parameters, masked); });
 }
 

@@ -57,7 +57,8 @@ TEST_F(LaunchUrl, ShowsNoCredentialAndNoSpellingOfASecretName) {
   UseTestEnvironment();
   UrlManager::instance().SetToken(
       "https://alice:Hunter2Secret99@h/?env=test&password=PlainPassw0rd&server=bob:Passw0rdZebra@good.test:20443"
-      "&to/#ken=secret0000abcd&token =secret1111abcd&tok+en=secret2222abcd&sessionKey=secret3333abcd");
+      "&to/#ken=secret0000abcd&token =secret1111abcd&tok+en=secret2222abcd&sessionKey=secret3333abcd"
+      "&user_token=abcd secret4444abcd");
   EXPECT_THAT(log->text(),
               AllOf(HasSubstr("[server] => *************ebra@good.test:20443\n"), Not(HasSubstr("Hunter2")),
                     Not(HasSubstr("PlainPass")), Not(HasSubstr("bob:")), Not(HasSubstr("secret"))));
