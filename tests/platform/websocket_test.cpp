@@ -131,6 +131,8 @@ TEST_P(RealWebSocket, AFailureOfAnOpenConnectionIsAnErrorAndThenAClose) {
     socket->SendText(word);
     ExpectFailure(error);
   }
+  // Only the shell's own limit is told in every environment.
+  EXPECT_THAT(log->warnings(), ElementsAre(HasSubstr("ends: a message is longer than 16 MiB")));
   Open();
   server.reset();
   ExpectFailure("");

@@ -15,6 +15,7 @@
 #include <boost/beast/websocket/ssl.hpp>
 #include <boost/beast/websocket/stream.hpp>
 
+#include "platform/log/log.h"
 #include "platform/network/io_thread.h"
 #include "platform/network/trust_store.h"
 #include "platform/text/concat.h"
@@ -209,7 +210,14 @@ class Connection : public std::enable_shared_from_this<Connection> {
       co_await stream->async_read(buffer, asio::redirect_error(use_awaitable, error));
       // Our own closing handshake takes the reading over, and the writer sees it to its end.
       if (error == asio::error::operation_aborted && close_wanted_) co_return;
-      if (error) End(error == websocket::error::buffer_overflow ? "a message is too long" : error.message());
+      if (error == websocket::error::buffer_overflow) {
+        // Besides the error event: the shell's own limit is told in every environment.
+        EngineLog::Warning("the WebSocket connection to ", address_.authority, " ends: a message is longer than ",
+                           kLongestWebSocketMessage >> 20, " MiB");
+        End("a message is too long");
+      } else if (error) {
+        End(error.message());
+      }
       if (phase_ == Phase::kOpen && !reporter_.Received({stream->got_text(), std::move(data)})) co_await Paused();
     }
   }
