@@ -101,6 +101,33 @@ const Figure kHostMemory("host_rss_mib", 40, [] {
   return ResidentMiB(host.pid());
 });
 
+// A game server that sends 1,200 replies of 1 MiB that nobody asked for, as fast as the host takes them, and then a
+// notice, which the story answers. The host's growth at its peak, which is also the most that it can keep afterwards.
+const Figure kStrayReplies("stray_reply_growth_mib", 64, [] {
+  constexpr int kReplies = 1200;
+  const std::string token = "bench-0002";
+  SampleStage stage;
+  HostProcess host(stage.settings);
+  host.StartGame(stage.backend.LaunchUrl(Concat("role=2&token=", token, "&knock=2")));
+  // The knock at the player's own door was told through the WebSocket, which is open by now.
+  host.AwaitMessage(JSToU3DConst::AppTrackReq);
+  demo::GameServer& server = stage.backend.game();
+  const Json knock = server.WithModel([&](demo::GameModel& model) { return model.notices.at(token).back(); });
+
+  const double before = ResidentMiB(host.pid());
+  ResetPeakResident(host.pid());
+  const std::string pad(std::size_t{1} << 20, 'x');
+  for (int i = 0; i < kReplies; ++i) server.Push(token, {{"uri", "/stray"}, {"seq", Concat("stray", i)}, {"pad", pad}});
+  const Json again = server.WithModel([&](demo::GameModel& model) {
+    Json notice = knock;
+    notice["msgSendTime"] = model.NowMs();
+    return model.notices[token].emplace_back(std::move(notice));
+  });
+  server.Push(token, again);
+  host.AwaitMessage(JSToU3DConst::AppTrackReq);
+  return PeakResidentMiB(host.pid()) - before;
+});
+
 // Two players over HTTP, side by side, each sending notices to the other, on a server that drops a tenth of the posts
 // unanswered. Each launch plays a few rounds and changes the scene.
 class Soak {

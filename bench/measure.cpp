@@ -121,4 +121,9 @@ std::size_t PeakBytesIn(const Action& action) {
 double ResidentMiB(int process) { return StatusMiB(process, "VmRSS:"); }
 double PeakResidentMiB(int process) { return StatusMiB(process, "VmHWM:"); }
 
+void ResetPeakResident(int process) {
+  std::ofstream reset("/proc/" + std::to_string(process) + "/clear_refs");
+  if (!(reset << "5" << std::flush)) throw std::runtime_error("cannot reset the peak memory use of the process");
+}
+
 }  // namespace storyshell::bench

@@ -27,7 +27,8 @@ std::size_t PeakBytesIn(const Action& action);
 
 // Of the process with that id; 0 is this one.
 double ResidentMiB(int process = 0);
-// The most that it has been so far.
+// The most that it has been so far, or since the last reset.
 double PeakResidentMiB(int process);
+void ResetPeakResident(int process);
 
 }  // namespace storyshell::bench

@@ -131,6 +131,7 @@ Mishap GameServer::Decide(const Exchange& exchange) {
 }
 
 void GameServer::Push(const std::string& token, const Json& message) {
+  const std::scoped_lock lock(mutex_);
   for (const auto& [peer, player] : players_) {
     if (token.empty() || token == player.token) peer->SendText(ToCompact(message));
   }

@@ -60,6 +60,8 @@ class GameServer {
   void SetTamper(Tamper tamper);
   // Replies already given still arrive; requests still on their way are ignored.
   void CloseSockets();
+  // Sends `message` to the players with that token, or to all of them when it is empty.
+  void Push(const std::string& token, const Json& message);
 
   auto WithModel(auto use) {
     const std::scoped_lock lock(mutex_);
@@ -75,7 +77,6 @@ class GameServer {
   void OnControlFrame(const Peer& peer, const Json& frame);
   // A kAnswer or kGarble with the text to send, or a kIgnore.
   Mishap Decide(const Exchange& exchange);
-  void Push(const std::string& token, const Json& message);
 
   std::recursive_mutex mutex_;
   std::vector<CipherPair> cipher_pairs_;

@@ -48,14 +48,8 @@ void DispatchSocketText(std::string_view text) {
   const Json message = ParseJson(text);
   if (!message.is_object()) return;
   if (MemberText(message, "constructor") == MessageStr::SystemCurrentTimeMillisResp) CacheServerTime(message);
-  if (message.contains("uri")) {
-    const std::size_t dropped =
-        WebsocketManager::instance().acceptDic.Store(ToText(Member(message, "seq")), ToIndented(message));
-    if (dropped > 0) {
-      Logger::LogWarning("WebSocket replies that nobody waited for: dropped the oldest ", dropped, ", to keep at most ",
-                         ReplyTable::kMostUnclaimed, " in ", ReplyTable::kMostUnclaimedBytes >> 20, " MiB");
-    }
-  }
+  if (message.contains("uri"))
+    WebsocketManager::instance().StoreReply(ToText(Member(message, "seq")), ToIndented(message));
   if (MemberText(message, "mediaConstructor") == MessageStr::CustomNotification) HandleNotification(message);
 }
 

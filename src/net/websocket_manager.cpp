@@ -1,6 +1,7 @@
 #include "net/websocket_manager.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include "bootstrap/gzip_utils.h"
 #include "net/websocket_client.h"
@@ -29,6 +30,13 @@ std::string WebsocketManager::getMessageResp(std::string_view key) const {
   NullableText reply = acceptDic.Find(key);
   if (!reply) throw std::out_of_range(Concat("the reply table has no entry ", key));
   return *std::move(reply);
+}
+
+void WebsocketManager::StoreReply(const std::string& seq, std::string reply) {
+  if (acceptDic.Store(seq, std::move(reply)) == 0) return;
+  dropped_.Note(Engine::Current().time().unscaled(), "WebSocket replies that nobody waited for are being dropped, the ",
+                "oldest first, to keep at most ", ReplyTable::kMostUnclaimed, " in ",
+                ReplyTable::kMostUnclaimedBytes >> 20, " MiB");
 }
 
 std::string WebsocketManager::Send(const Endpoint& endpoint, const JsonRef& json) const {

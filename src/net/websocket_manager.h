@@ -7,6 +7,7 @@
 #include "bootstrap/singleton_mono.h"
 #include "net/game_server_api.h"
 #include "net/reply_table.h"
+#include "platform/log/burst.h"
 
 namespace storyshell {
 
@@ -30,11 +31,17 @@ class WebsocketManager : public SingletonMono<WebsocketManager>, public GameServ
   // Whether a reply has come.
   bool getMessageAccept(std::string_view key) const { return !IsNullOrEmpty(acceptDic.Find(key)); }
 
+  // Puts a message that the connection brought into the table. When replies that nobody waited for have to go to keep
+  // the table's bounds, that is told in every environment, once for each burst.
+  void StoreReply(const std::string& seq, std::string reply);
+
  private:
   // Returns the sequence text.
   std::string Send(const Endpoint& endpoint, const JsonRef& json) const;
   static std::string GenerateSeq();
   Task<Reply> WaitResponse(std::string seq);
+
+  BurstWarning dropped_;
 };
 
 }  // namespace storyshell

@@ -1,5 +1,6 @@
 #include "platform/engine.h"
 
+#include <array>
 #include <stdexcept>
 #include <utility>
 
@@ -29,6 +30,11 @@ Engine::Engine(EngineOptions options)
   if (current) throw std::logic_error("an engine already exists");
   current = this;
   EngineLog::SetSink(options_.log);
+  // At every start, whatever the start goes on to use: a launch may touch neither folder, or only a package's part of
+  // the cache, and the drafts would outlive any number of starts.
+  Service<Worker>().Run([folders = std::array{settings().data_folder, settings().cache_folder}] {
+    for (const std::filesystem::path& folder : folders) RemoveAbandonedDrafts(folder);
+  });
 }
 
 Engine::~Engine() {
@@ -80,7 +86,6 @@ const std::filesystem::path& Engine::DataFolder() {
   const std::filesystem::path& folder = settings().data_folder;
   std::error_code left_to_the_first_write;
   std::filesystem::create_directories(folder, left_to_the_first_write);
-  if (!std::exchange(data_folder_swept_, true)) Service<Worker>().Run([folder] { RemoveAbandonedDrafts(folder); });
   return folder;
 }
 

@@ -76,8 +76,8 @@ class Engine {
   Scene& scene() { return scene_; }
   Scheduler& scheduler() { return *scheduler_; }
   MainThreadQueue& main_thread() { return main_thread_; }
-  // The persistent data folder, created if need be. At the first call, the worker starts to remove what writes that
-  // were cut short by the end of an earlier process left in it.
+  // The persistent data folder, created if need be. What writes that were cut short by the end of an earlier process
+  // left in it, or in the download cache, the worker starts to remove when the engine is made.
   const std::filesystem::path& DataFolder();
   Preferences& preferences();
   HttpClient& http();
@@ -108,7 +108,6 @@ class Engine {
   Scene scene_;
   bool stepping_ = false;
   bool has_quit_ = false;
-  bool data_folder_swept_ = false;
 };
 
 }  // namespace storyshell

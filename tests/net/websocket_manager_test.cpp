@@ -1,5 +1,6 @@
 #include "net/websocket_manager.h"
 
+#include "bootstrap/url_manager.h"
 #include "net/websocket_client.h"
 #include "platform/task/waits.h"
 #include "tests/support/game_test.h"
@@ -110,9 +111,25 @@ TEST_F(SocketRequests, UnclaimedRepliesHoldAFewMebibytesWhileAWaitedReplyMayBeLa
   Frame();
   // Four of them, with their sequence texts, are just over the bound.
   for (int i = 0; i < 5; ++i) EXPECT_EQ(Manager().getMessageAccept(ToText(Json(i))), i >= 2) << i;
-  EXPECT_THAT(log->warnings(), Contains(HasSubstr("dropped the oldest 1,")).Times(2));
   EXPECT_GT(Await(std::move(waiting)).value().size(), large);
   EXPECT_EQ(Manager().acceptDic.size(), 3);
+}
+
+TEST_F(SocketRequests, DroppedRepliesAreToldInEveryEnvironmentOnceForEachBurst) {
+  UrlManager::instance().SetToken("https://h/?env=prod");
+  int sent_strays = 0;
+  const auto stray = [&](int count) {
+    for (int i = 0; i < count; ++i) connection().SendText(ToCompact({{"uri", ""}, {"seq", ++sent_strays}}));
+    Frame();
+  };
+  for (int i = 0; i < 3; ++i) stray(500);
+  Advance(BurstWarning::kQuiet - 1s);
+  stray(1);
+  EXPECT_THAT(log->warnings(), ElementsAre(HasSubstr("replies that nobody waited for are being dropped")));
+  Advance(BurstWarning::kQuiet);
+  stray(1);
+  EXPECT_THAT(log->warnings(), SizeIs(2));
+  EXPECT_EQ(Manager().acceptDic.size(), ReplyTable::kMostUnclaimed);
 }
 
 }  // namespace

@@ -59,13 +59,12 @@ void ExpectOnlyLiveDrafts(const fs::path& folder) {
   EXPECT_TRUE(exists(folder / ".draft-notes"));
 }
 
+// Also a start that uses neither folder, nor the package whose part of the cache holds them.
 TEST_F(Storage, AStartRemovesTheDraftsOfWritersThatAreGoneFromTheDataFolderAndTheCache) {
-  const fs::path cache = folder / "cache" / kDefaultPackageName;
+  const fs::path cache = folder / "cache" / "UiPackage";
   const int running_data = PlantDrafts(folder / "data");
   const int running_cache = PlantDrafts(cache);
   Restart();
-  engine().DataFolder();
-  InstallDefaultPackage(*this, {{"a", "x"}});
   AwaitThreads(RunOffThread([] {}));  // the worker's jobs run in order
   ExpectOnlyLiveDrafts(folder / "data");
   ExpectOnlyLiveDrafts(cache);

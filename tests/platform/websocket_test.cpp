@@ -1,6 +1,9 @@
+#include <algorithm>
 #include <atomic>
+#include <thread>
 
 #include "platform/websocket/beast_websocket_connector.h"
+#include "platform/websocket/queued_websocket.h"
 #include "platform/websocket/websocket_address.h"
 #include "tests/platform/network_test.h"
 
@@ -22,6 +25,10 @@ class RealWebSocket : public NetworkTest, public testing::WithParamInterface<boo
     if (message.data == "flood") return peer->SendText(std::string(kLongestWebSocketMessage + 1, 'x'));
     if (message.data == "garble") return peer->SendText("\xff");
     if (message.data == "later") return peer->SendText("later", 1h);
+    if (message.data == "stream") {
+      for (char letter = 'a'; letter <= 'p'; ++letter) peer->SendText(std::string(kStreamed, letter));
+      return peer->SendText("end");
+    }
     peer->Send(message, {});
   }
 
@@ -47,6 +54,8 @@ class RealWebSocket : public NetworkTest, public testing::WithParamInterface<boo
     EXPECT_EQ(socket->state(), WebSocketState::Closed);
   }
   static std::string UrlOf(const DeadPort& port) { return (GetParam() ? "wss://" : "ws://") + port.host(); }
+
+  static constexpr std::size_t kStreamed = std::size_t{1} << 20;
 
   std::atomic<int> received = 0;
   std::atomic<int> closed = 0;
@@ -74,6 +83,24 @@ TEST_P(RealWebSocket, CarriesMessagesInOrderJoinsFragmentsAndAnswersPings) {
   socket->SendText("ping");
   EXPECT_THAT(Next(5),
               ElementsAre("text /play?a=b", "text " + fragmented, "binary \xff\x01", "text ", "text got the pong"));
+}
+
+TEST_P(RealWebSocket, ReadsNoFurtherAheadOfTheMainThreadThanTheBoundAllowsAndLosesNothing) {
+  Open();
+  socket->SendText("stream");
+  // Time enough to read most of the 16 MiB, had nothing stopped the reader.
+  std::this_thread::sleep_for(1s);
+  std::size_t most_in_a_frame = 0;
+  std::string letters;
+  while (!letters.ends_with('!')) {
+    Frame();
+    most_in_a_frame = std::max(most_in_a_frame, events.size());
+    for (const std::string& event : std::exchange(events, {})) {
+      letters += event == "text end" ? '!' : event.size() == 5 + kStreamed ? event.back() : '?';
+    }
+  }
+  EXPECT_EQ(letters, "abcdefghijklmnop!");
+  EXPECT_LE(most_in_a_frame, QueuedWebSocket::kMostBytesQueued / kStreamed + 1);
 }
 
 TEST_P(RealWebSocket, ClosesAfterTheFramesAlreadyGivenAndSendsNoneUnlessOpen) {
@@ -104,6 +131,8 @@ TEST_P(RealWebSocket, AFailureOfAnOpenConnectionIsAnErrorAndThenAClose) {
     socket->SendText(word);
     ExpectFailure(error);
   }
+  // Only the shell's own limit is told in every environment.
+  EXPECT_THAT(log->warnings(), ElementsAre(HasSubstr("ends: a message is longer than 16 MiB")));
   Open();
   server.reset();
   ExpectFailure("");
@@ -166,6 +195,46 @@ TEST_P(RealWebSocket, ShutdownWaitsForNoConnectionAndASocketMayOutliveIt) {
   Restart();
   SpinUntil([&] { return closed == 1; });
   EXPECT_THAT(events, IsEmpty());
+}
+
+// The main thread's half, with the network's half played by the test.
+class QueuedSocket : public EngineTest {
+ protected:
+  QueuedSocket() {
+    reporter->Opened();
+    Frame();
+  }
+
+  int resumed = 0;
+  int delivered = 0;
+  std::optional<QueuedWebSocket::Reporter> reporter;
+  QueuedWebSocket socket{engine().main_thread(),
+                         {.on_message =
+                              [this](const WebSocketMessage& /*message*/) {
+                                ++delivered;
+                                throw std::runtime_error("a handler's failure");
+                              }},
+                         [this](const QueuedWebSocket::Reporter& given) {
+                           reporter.emplace(given);
+                           return QueuedWebSocket::Wire{
+                               .send = [](const WebSocketMessage&) {}, .close = [] {}, .resume = [this] { ++resumed; }};
+                         }};
+};
+
+TEST_F(QueuedSocket, StopsTheReaderPastTheBoundAndLetsItOnOnceHalfIsLeftWhateverTheHandlersDo) {
+  const std::string quarter(QueuedWebSocket::kMostBytesQueued / 4, 'x');
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(reporter->Received({.data = quarter}));
+  EXPECT_FALSE(reporter->Received({.data = "x"}));
+  EXPECT_FALSE(reporter->Received({.data = quarter}));  // had the reader not stopped
+  Frame();
+  EXPECT_EQ(delivered, 6);
+  EXPECT_EQ(resumed, 1);
+  EXPECT_THAT(log->exceptions(), SizeIs(6));
+
+  // Under the bound all along: nothing to resume.
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(reporter->Received({.data = quarter}));
+  Frame();
+  EXPECT_EQ(resumed, 1);
 }
 
 TEST(WebSocketAddress, SplitsAnAddressAndRefusesWhatCouldCorruptTheRequest) {

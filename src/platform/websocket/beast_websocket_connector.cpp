@@ -15,6 +15,7 @@
 #include <boost/beast/websocket/ssl.hpp>
 #include <boost/beast/websocket/stream.hpp>
 
+#include "platform/log/log.h"
 #include "platform/network/io_thread.h"
 #include "platform/network/peer_name.h"
 #include "platform/network/trust_store.h"
@@ -103,6 +104,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
     close_wanted_ = true;
     writer_alarm_.cancel();
     SetDeadline("timed out while closing");
+  }
+
+  void Resume() {
+    paused_ = false;
+    reader_alarm_.cancel();
   }
 
   // An action for any thread to post, which reaches the connection only if that is still there.
@@ -206,8 +212,25 @@ class Connection : public std::enable_shared_from_this<Connection> {
       co_await stream->async_read(buffer, asio::redirect_error(use_awaitable, error));
       // Our own closing handshake takes the reading over, and the writer sees it to its end.
       if (error == asio::error::operation_aborted && close_wanted_) co_return;
-      if (error) End(error == websocket::error::buffer_overflow ? "a message is too long" : error.message());
-      if (phase_ == Phase::kOpen) reporter_.Received({stream->got_text(), std::move(data)});
+      if (error == websocket::error::buffer_overflow) {
+        // Besides the error event: the shell's own limit is told in every environment.
+        EngineLog::Warning("the WebSocket connection to ", address_.authority, " ends: a message is longer than ",
+                           kLongestWebSocketMessage >> 20, " MiB");
+        End("a message is too long");
+      } else if (error) {
+        End(error.message());
+      }
+      if (phase_ == Phase::kOpen && !reporter_.Received({stream->got_text(), std::move(data)})) co_await Paused();
+    }
+  }
+
+  // Until the main thread has taken enough of what was read, or the connection ends. What the peer sends meanwhile
+  // waits in the network's buffers, and then at the peer.
+  awaitable<void> Paused() {
+    paused_ = true;
+    error_code woken;
+    while (paused_ && phase_ == Phase::kOpen) {
+      co_await reader_alarm_.async_wait(asio::redirect_error(use_awaitable, woken));
     }
   }
 
@@ -256,6 +279,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     socket_.close(already_broken);  // NOLINT(bugprone-unused-return-value): the same error again
     deadline_.cancel();
     writer_alarm_.cancel();
+    reader_alarm_.cancel();
     close_code_ ? reporter_.Closed(*close_code_) : reporter_.Failed(std::move(error));
   }
 
@@ -268,10 +292,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
   asio::steady_timer head_start_{common_.thread.context()};
   tcp::socket socket_{common_.thread.context()};
   asio::steady_timer deadline_{common_.thread.context()};
-  // Never expires: cancelling it wakes the writer.
+  // Never expire: cancelling one wakes the writer, or the reader.
   asio::steady_timer writer_alarm_{common_.thread.context(), asio::steady_timer::time_point::max()};
+  asio::steady_timer reader_alarm_{common_.thread.context(), asio::steady_timer::time_point::max()};
   std::deque<WebSocketMessage> outbox_;
   bool close_wanted_ = false;
+  bool paused_ = false;                      // the reader, until the main thread has taken enough
   std::optional<std::uint16_t> close_code_;  // the peer's
 };
 
@@ -296,7 +322,8 @@ class BeastWebSocketConnector final : public WebSocketConnector {
                 [mailbox, weak](WebSocketMessage message) {
                   mailbox->Post(Connection::Call(weak, &Connection::Send, std::move(message)));
                 },
-            .close = [mailbox, weak] { mailbox->Post(Connection::Call(weak, &Connection::Close)); }};
+            .close = [mailbox, weak] { mailbox->Post(Connection::Call(weak, &Connection::Close)); },
+            .resume = [mailbox, weak] { mailbox->Post(Connection::Call(weak, &Connection::Resume)); }};
   }
 
   MainThreadQueue& main_thread_;

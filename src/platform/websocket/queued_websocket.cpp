@@ -1,5 +1,6 @@
 #include "platform/websocket/queued_websocket.h"
 
+#include <mutex>
 #include <utility>
 
 namespace storyshell {
@@ -16,7 +17,33 @@ void Raise(const auto& handler, const auto&... arguments) {
 // Owned by the socket, and by an event only while that is being delivered: a handler may destroy the socket.
 struct QueuedWebSocket::Listener {
   WebSocketEvents events;
+  std::function<void()> resume;  // the wire's
   WebSocketState state = WebSocketState::Connecting;
+};
+
+// The bytes of the messages that the other half has reported and the main thread has not yet taken. Any thread.
+class QueuedWebSocket::Inflow {
+ public:
+  // Returns whether the other half may read on.
+  bool Add(std::size_t bytes) {
+    const std::scoped_lock lock(mutex_);
+    bytes_ += bytes;
+    stopped_ = stopped_ || bytes_ > kMostBytesQueued;
+    return !stopped_;
+  }
+  // Returns whether the other half, which had to stop, may read on now.
+  bool Take(std::size_t bytes) {
+    const std::scoped_lock lock(mutex_);
+    bytes_ -= bytes;
+    if (!stopped_ || bytes_ > kMostBytesQueued / 2) return false;
+    stopped_ = false;
+    return true;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::size_t bytes_ = 0;
+  bool stopped_ = false;
 };
 
 void QueuedWebSocket::Reporter::Opened() const {
@@ -27,10 +54,16 @@ void QueuedWebSocket::Reporter::Opened() const {
   });
 }
 
-void QueuedWebSocket::Reporter::Received(WebSocketMessage message) const {
-  Post([message = std::move(message)](Listener& listener) {
-    if (listener.state == WebSocketState::Open) Raise(listener.events.on_message, message);
+bool QueuedWebSocket::Reporter::Received(WebSocketMessage message) const {
+  const std::size_t bytes = message.data.size();
+  const bool reads_on = inflow_->Add(bytes);
+  // Taken before the handler runs, which may throw or destroy the socket; and freed when it returns.
+  Post([inflow = inflow_, bytes, message = std::move(message)](Listener& listener) mutable {
+    const WebSocketMessage taken = std::move(message);
+    if (inflow->Take(bytes)) listener.resume();
+    if (listener.state == WebSocketState::Open) Raise(listener.events.on_message, taken);
   });
+  return reads_on;
 }
 
 void QueuedWebSocket::Reporter::Closed(std::uint16_t code) const {
@@ -56,7 +89,10 @@ void QueuedWebSocket::Reporter::Post(std::function<void(Listener&)> event) const
 
 QueuedWebSocket::QueuedWebSocket(MainThreadQueue& main_thread, WebSocketEvents events,
                                  const std::function<Wire(Reporter)>& connect)
-    : listener_(std::make_shared<Listener>(std::move(events))), wire_(connect({main_thread, listener_})) {}
+    : listener_(std::make_shared<Listener>(std::move(events))),
+      wire_(connect({main_thread, listener_, std::make_shared<Inflow>()})) {
+  listener_->resume = wire_.resume;
+}
 
 WebSocketState QueuedWebSocket::state() const { return listener_->state; }
 

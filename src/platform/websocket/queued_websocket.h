@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,32 +14,42 @@ namespace storyshell {
 // The main thread's half of a connection whose network work runs on another thread. It keeps the state and delivers
 // the events as WebSocket and WebSocketEvents promise; the other half is reached through a Wire and answers through a
 // Reporter.
+//
+// The bytes of the messages on their way to the main thread are bounded: past kMostBytesQueued the other half stops
+// reading, so that a peer that sends faster than the main thread handles waits on the network's flow control, and it
+// reads on once the main thread has taken them down to half of that.
 class QueuedWebSocket final : public WebSocket {
   struct Listener;
+  class Inflow;
 
  public:
-  // Called on the main thread. Neither may block.
+  static constexpr std::size_t kMostBytesQueued = std::size_t{4} << 20;
+
+  // Called on the main thread. None may block.
   struct Wire {
     std::function<void(WebSocketMessage)> send;
-    std::function<void()> close;  // at most once
+    std::function<void()> close;   // at most once
+    std::function<void()> resume;  // once after each Received that said to stop, unless the socket is gone
   };
 
   // For any thread. It may outlive the socket, but not the queue. The last report is one of Closed and Failed.
   class Reporter {
    public:
     void Opened() const;
-    void Received(WebSocketMessage message) const;
+    // Returns whether the other half may read on; if not, it waits for the Wire's resume.
+    [[nodiscard]] bool Received(WebSocketMessage message) const;
     void Closed(std::uint16_t code) const;
     void Failed(std::string error) const;
 
    private:
     friend QueuedWebSocket;
-    Reporter(MainThreadQueue& main_thread, std::weak_ptr<Listener> listener)
-        : main_thread_(&main_thread), listener_(std::move(listener)) {}
+    Reporter(MainThreadQueue& main_thread, std::weak_ptr<Listener> listener, std::shared_ptr<Inflow> inflow)
+        : main_thread_(&main_thread), listener_(std::move(listener)), inflow_(std::move(inflow)) {}
     void Post(std::function<void(Listener&)> event) const;
 
     MainThreadQueue* main_thread_;
     std::weak_ptr<Listener> listener_;
+    std::shared_ptr<Inflow> inflow_;
   };
 
   // `connect` starts the other half.
