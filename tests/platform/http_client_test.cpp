@@ -173,6 +173,8 @@ TEST_F(RealHttp, EveryFailureIsAVerdictAndTheNextRequestWorks) {
     EXPECT_THAT(ToLowerAscii(response.error), AllOf(Not(IsEmpty()), HasSubstr(error)));
     EXPECT_EQ(Send({.url = secure.Url("/late"), .max_reply_bytes = 4}).body, "late");
   }
+  // Told in every environment, once for the burst.
+  EXPECT_THAT(log->warnings(), ElementsAre(StartsWith("An HTTP reply was dropped: the reply is longer than ")));
 }
 
 TEST_F(RealHttp, AnEmptyListOfHostsWithoutProxyHidesNoOther) {
@@ -273,6 +275,8 @@ TEST_F(RealHttp, NoRequestWaitsForEverOnAServerThatFallsSilentButASlowOneGoesOn)
       EXPECT_THAT(response.error, HasSubstr("nothing was received for 0.3 s"));
     }
   }
+  // Told in every environment, once for the burst.
+  EXPECT_THAT(log->warnings(), ElementsAre("An HTTP exchange was ended: nothing was received for 0.3 s"));
   EXPECT_THAT(send({.url = plain.Url("/slow")}).body, SizeIs(30));
 
   // A body that the server takes slowly, for far longer than the limit, is on its way all the while.

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "platform/http/url.h"
+#include "platform/log/burst.h"
 #include "platform/log/log.h"
 #include "platform/network/peer_name.h"
 #include "platform/network/trust_store.h"
@@ -45,6 +46,10 @@ template <class T>
 T* Allocated(T* object) {
   if (!object) throw std::bad_alloc();
   return object;
+}
+
+Duration SinceStart(SteadyClock::time_point moment) {
+  return std::chrono::duration_cast<Duration>(moment.time_since_epoch());
 }
 
 // At least 1, since to libcurl 0 means "never".
@@ -129,6 +134,9 @@ struct Common {
   std::set<curl_socket_t> sockets;
   // When each connection last brought anything, for any transfer.
   std::map<Ends, SteadyClock::time_point> heard;
+  // The client's own limits end an exchange whatever the caller makes of its failure, so each is told in every
+  // environment, once a burst.
+  BurstWarning limit_reached;
   // With these, a further connection to a host skips the certificate exchange.
   const Owned<CURLSH, curl_share_cleanup> tls_sessions{Allocated(curl_share_init())};
 
@@ -209,7 +217,9 @@ class Transfer {
     if (heard == common_.heard.end() || now - heard->second >= common_.silence_limit) {
       if (const auto socket = common_.SocketOf(ends_)) shutdown(*socket, SHUT_RDWR);
     }
-    return {Verdict::kConnectionError, Concat("nothing was received for ", ToSeconds(common_.silence_limit), " s")};
+    const std::string why = Concat("nothing was received for ", ToSeconds(common_.silence_limit), " s");
+    common_.limit_reached.Note(SinceStart(now), "An HTTP exchange was ended: ", why);
+    return {Verdict::kConnectionError, why};
   }
 
  private:
@@ -395,7 +405,9 @@ class Transfer {
 
   void Append(std::string_view piece) {
     if (piece.size() > request_.max_reply_bytes - body_.size() - file_.size()) {
-      throw std::length_error(Concat("the reply is longer than ", request_.max_reply_bytes, " bytes"));
+      const std::string why = Concat("the reply is longer than ", request_.max_reply_bytes, " bytes");
+      common_.limit_reached.Note(SinceStart(SteadyClock::now()), "An HTTP reply was dropped: ", why);
+      throw std::length_error(why);
     }
     if (request_.expects_file) {
       const ByteView bytes = AsBytes(piece);
