@@ -14,8 +14,9 @@
 #include "bootstrap/load_dll.h"
 #include "platform/engine.h"
 #include "platform/host_bridge.h"
-#include "platform/storage/files.h"
+#include "platform/log/log.h"
 #include "platform/storage/line_reader.h"
+#include "platform/storage/line_writer.h"
 
 namespace storyshell {
 namespace {
@@ -23,6 +24,8 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 
 constexpr Duration kFrame = Duration(std::chrono::seconds(1)) / 60;
+// The longest host message, and what may wait in the output for a reader who does not read.
+constexpr std::size_t kLongestHostMessage = std::size_t{32} << 20;
 
 constexpr char kUsage[] = R"(Each line of standard input is one host message, METHOD TEXT:
   StartGame {"isFirstPlay":true,"url":"https://story.example/?env=test"}
@@ -43,24 +46,34 @@ void HandleSignals() {
 }
 
 class StandardOutputBridge : public HostBridge {
+ public:
+  // Main thread. A message goes out in the frame that sends it, or waits for the reader, or is dropped.
   void Call(std::string_view class_name, std::string_view method, std::string_view text) override {
     if (class_name != kHostBridgeClass || method != kHostBridgeMethod) {
       throw std::invalid_argument(Concat("the host has no method ", class_name, '.', method));
     }
-    WriteAll(STDOUT_FILENO, AsBytes(Concat(text, '\n')), "standard output");
+    output.Write(text);
   }
+
+  LineWriter output{STDOUT_FILENO, kLongestHostMessage, "standard output"};
 };
 
-void Deliver(std::string_view line, Scene& scene) {
-  line = Trim(line);
-  if (line.empty()) return;
-  const std::string_view method = line.substr(0, line.find_first_of(" \t"));
-  scene.DeliverHostMessage(LoadDll::kObjectName, method, std::string(Trim(line.substr(method.size()))));
+// The text is cut out of the line in place: a long message is not copied.
+void Deliver(std::string line, Scene& scene) {
+  const std::string_view trimmed = Trim(line);
+  if (trimmed.empty()) return;
+  const std::string method(trimmed.substr(0, trimmed.find_first_of(" \t")));
+  const std::string_view text = Trim(trimmed.substr(method.size()));
+  const auto start = static_cast<std::size_t>(text.data() - line.data());
+  line.resize(start + text.size());
+  line.erase(0, start);
+  scene.DeliverHostMessage(LoadDll::kObjectName, method, line);
 }
 
 void Run(Settings settings) {
   HandleSignals();
-  Engine engine({.settings = std::move(settings), .host = std::make_shared<StandardOutputBridge>()});
+  const auto bridge = std::make_shared<StandardOutputBridge>();
+  Engine engine({.settings = std::move(settings), .host = bridge});
   // The clients start at once, so that a launch does not wait for them to read their certificate authorities.
   engine.http();
   engine.websockets();
@@ -68,9 +81,15 @@ void Run(Settings settings) {
   LoadDll::AddToScene(scene);
   const Scene::Subscription in_every_scene = scene.OnLoaded([&scene] { LoadDll::AddToScene(scene); });
 
-  LineReader input(STDIN_FILENO);
+  LineReader input(STDIN_FILENO, kLongestHostMessage);
   for (auto frame_due = SteadyClock::now(); !quit_requested && !input.ended();) {
-    if (const auto line = input.Next(frame_due)) Deliver(*line, scene);
+    bridge->output.Flush();
+    try {
+      if (auto line = input.Next(frame_due, bridge->output.waiting_on())) Deliver(std::move(*line), scene);
+    } catch (const LineTooLong&) {
+      EngineLog::Error("a host message over ", kLongestHostMessage >> 20,
+                       " MiB is refused, and the rest of its line skipped");
+    }
     const auto now = SteadyClock::now();
     if (now < frame_due) continue;
     engine.Step();

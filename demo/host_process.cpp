@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,19 +35,26 @@ bool Poll(auto condition) {
 
 }  // namespace
 
-HostProcess::HostProcess(const std::filesystem::path& settings_file, Log log) {
-  // A socket rather than pipes: writing to a process that has died must be an error, not a SIGPIPE.
+HostProcess::HostProcess(const std::filesystem::path& settings_file, Log log, Output output) {
+  // A socket rather than a pipe for the input: writing to a process that has died must be an error, not a SIGPIPE.
   std::array<int, 2> ends{};
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends.data()) != 0) {
     throw std::system_error(errno, std::generic_category(), "socketpair");
   }
   socket_ = ends[0];
-  output_ = LineReader(socket_);
+  const timeval patience{.tv_sec = std::chrono::duration_cast<std::chrono::seconds>(kPatience).count()};
+  setsockopt(socket_, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
+  std::array<int, 2> output_ends{socket_, ends[1]};
+  if (output == Output::kPipe && pipe2(output_ends.data(), O_CLOEXEC) != 0) {
+    throw std::system_error(errno, std::generic_category(), "pipe");
+  }
+  if (output == Output::kPipe) output_pipe_ = output_ends[0];
+  output_ = LineReader(output_ends[0], kLongestMessage);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, ends[1], STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, output_ends[1], STDOUT_FILENO);
   if (log == Log::kKept) {
     log_file_ = settings_file.parent_path() / "host.log";
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -57,6 +65,7 @@ HostProcess::HostProcess(const std::filesystem::path& settings_file, Log log) {
   const int error = posix_spawn(&pid_, program.c_str(), &actions, nullptr, arguments.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(ends[1]);
+  if (output_pipe_ >= 0) close(output_ends[1]);
   if (error != 0) {
     close(socket_);
     throw std::system_error(error, std::generic_category(), program);
@@ -69,12 +78,26 @@ HostProcess::~HostProcess() {
     waitpid(pid_, nullptr, 0);
   }
   close(socket_);
+  if (output_pipe_ >= 0) close(output_pipe_);
 }
 
-void HostProcess::Send(std::string_view method, std::string_view text) {
-  const std::string line = Concat(method, ' ', text, '\n');
-  const ssize_t sent = send(socket_, line.data(), line.size(), MSG_NOSIGNAL);
-  if (std::cmp_not_equal(sent, line.size())) throw std::runtime_error("the host has closed its input\n" + log());
+void HostProcess::Send(std::string_view method, std::string_view text) { SendBytes(Concat(method, ' ', text, '\n')); }
+
+void HostProcess::SendBytes(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t sent = send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (sent < 0 && errno == EAGAIN) GiveUp("room in the input");
+    if (sent <= 0) throw std::runtime_error("the host has closed its input\n" + log());
+    bytes.remove_prefix(static_cast<std::size_t>(sent));
+  }
+}
+
+void HostProcess::CloseOutput() {
+  if (output_pipe_ >= 0) {
+    close(std::exchange(output_pipe_, -1));
+  } else {
+    shutdown(socket_, SHUT_RD);
+  }
 }
 
 void HostProcess::StartGame(std::string_view url, bool first_play) {

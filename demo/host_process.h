@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -18,13 +19,18 @@ namespace storyshell::demo {
 class HostProcess {
  public:
   static constexpr Duration kPatience = std::chrono::seconds(60);
+  // Of a message from the story; a longer one is an error.
+  static constexpr std::size_t kLongestMessage = std::size_t{64} << 20;
 
   enum class Log {
     kKept,   // in "host.log" beside the settings file
     kShown,  // on this process's standard error
   };
+  // Where the process writes its messages. Either way they are read only while AwaitMessage waits.
+  enum class Output { kSocket, kPipe };
 
-  explicit HostProcess(const std::filesystem::path& settings_file, Log log = Log::kKept);
+  explicit HostProcess(const std::filesystem::path& settings_file, Log log = Log::kKept,
+                       Output output = Output::kSocket);
   HostProcess(const HostProcess&) = delete;
   HostProcess& operator=(const HostProcess&) = delete;
   // Kills the process if it still runs.
@@ -32,10 +38,15 @@ class HostProcess {
 
   // One host message.
   void Send(std::string_view method, std::string_view text);
+  // Any bytes, a line or not.
+  void SendBytes(std::string_view bytes);
   void StartGame(std::string_view url = "https://story.example/?env=test", bool first_play = true);
 
   // Skips the output up to the next bridge message of that name, and returns that line.
   std::string AwaitMessage(std::string_view name);
+
+  // Stops reading the messages for good, so that the process's writes to them fail.
+  void CloseOutput();
 
   // The log so far, if it is kept.
   std::string log() const;
@@ -52,8 +63,9 @@ class HostProcess {
   [[noreturn]] void GiveUp(std::string_view awaited) const;
 
   std::filesystem::path log_file_;
-  int socket_ = -1;  // the other end is the process's standard input and output
-  LineReader output_{-1};
+  int socket_ = -1;       // the other end is the process's standard input, and its output unless that is a pipe
+  int output_pipe_ = -1;  // the end that reads it
+  LineReader output_{-1, 0};
   pid_t pid_ = 0;
   std::optional<int> exit_status_;
 };

@@ -24,13 +24,14 @@ class WebSocketConnector;
 
 // What the embedding program supplies. Whatever is left null gets the real thing: the system's clocks, standard error,
 // the network. There is no default host bridge.
+// Each member has an initializer, so that designated initializers may leave any of them out without a warning.
 struct EngineOptions {
-  Settings settings;
-  std::shared_ptr<HostBridge> host;
-  std::shared_ptr<LogSink> log;
-  std::shared_ptr<Clock> clock;
-  std::shared_ptr<HttpClient> http;
-  std::shared_ptr<WebSocketConnector> websockets;
+  Settings settings{};
+  std::shared_ptr<HostBridge> host{};
+  std::shared_ptr<LogSink> log{};
+  std::shared_ptr<Clock> clock{};
+  std::shared_ptr<HttpClient> http{};
+  std::shared_ptr<WebSocketConnector> websockets{};
 };
 
 // State that belongs to the engine rather than to the scene, and so outlasts scene changes. See Engine::Service.

@@ -1,9 +1,12 @@
+#include <array>
 #include <csignal>
+#include <functional>
 #include <future>
 
 #include "demo/backend/backend.h"
 #include "demo/host_process.h"
 #include "platform/packages/manifest.h"
+#include "platform/storage/files.h"
 #include "tests/apps/command.h"
 #include "tests/support/engine_test.h"
 
@@ -13,6 +16,14 @@ namespace {
 using demo::HostProcess;
 using demo::ServerReply;
 using demo::ServerRequest;
+using testing::Gt;
+using testing::Lt;
+
+std::size_t Count(std::string_view text, std::string_view part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
 
 class Host : public testing::Test {
  protected:
@@ -97,6 +108,89 @@ TEST_F(Host, AKillInMidDownloadLeavesASoundCache) {
     Play(host);
     EXPECT_EQ(backend.asset_bytes() == before, warm);
   }
+}
+
+// Plays a story that answers each AppDeviceData message with as much as it asks for.
+class HostOfAnEcho : public Host {
+ protected:
+  HostOfAnEcho() { backend.Publish({.module = ReadFile(ECHO_STORY)}); }
+
+  static void Echo(HostProcess& host, std::string_view mark, std::size_t size = 0) {
+    host.Send("AndroidToUnity", ToCompact({{"name", "AppDeviceData"}, {"data", {{"mark", mark}, {"size", size}}}}));
+  }
+  // The host still reads its input and runs its frames.
+  static void AwaitAnswer(HostProcess& host, std::string_view method) {
+    host.Send(method, "{}");
+    host.AwaitLog(Concat("unknown host method \"", method, '"'));
+  }
+
+  static constexpr std::size_t kMiB = std::size_t{1} << 20;
+  static constexpr std::array kOutputs{HostProcess::Output::kSocket, HostProcess::Output::kPipe};
+};
+
+TEST_F(HostOfAnEcho, KeepsAtItWhileNobodyReadsAndThenSendsWholeMessages) {
+  HostProcess host(settings, HostProcess::Log::kKept, HostProcess::Output::kPipe);
+  Play(host);
+  constexpr int kSent = 10;  // 40 MiB, more than may wait
+  for (int i = 0; i < kSent; ++i) Echo(host, "early", 4 * kMiB);
+  AwaitAnswer(host, "StillAwake");
+  EXPECT_EQ(Count(host.log(), "standard output: a message is dropped"), 1) << host.log();
+
+  Echo(host, "late");
+  int early = 0;
+  while (host.AwaitMessage("AppDeviceData").find("late") == std::string::npos) ++early;  // each a whole line of JSON
+  EXPECT_THAT(early, AllOf(Gt(0), Lt(kSent)));
+  EXPECT_EQ(host.Quit(), 0);
+}
+
+TEST_F(HostOfAnEcho, QuitsInEachWayWhileNobodyReads) {
+  const std::vector<std::function<int(HostProcess&)>> ways{
+      [](HostProcess& host) { return host.Quit(); },
+      [](HostProcess& host) { return host.Kill(SIGINT); },
+      [](HostProcess& host) { return host.Kill(SIGTERM); },
+  };
+  for (const HostProcess::Output output : kOutputs) {
+    for (std::size_t way = 0; way < ways.size(); ++way) {
+      HostProcess host(settings, HostProcess::Log::kKept, output);
+      Play(host);
+      Echo(host, "unread", kMiB);
+      AwaitAnswer(host, "StillAwake");
+      EXPECT_EQ(ways[way](host), 0) << way << host.log();
+    }
+  }
+}
+
+TEST_F(HostOfAnEcho, SaysOnceThatItsOutputIsClosed) {
+  for (const HostProcess::Output output : kOutputs) {
+    HostProcess host(settings, HostProcess::Log::kKept, output);
+    Play(host);
+    host.CloseOutput();
+    for (int i = 0; i < 5; ++i) {
+      Echo(host, "lost");
+      AwaitAnswer(host, Concat("Probe", i));  // one frame or more apart
+    }
+    EXPECT_EQ(host.Quit(), 0);
+    EXPECT_EQ(Count(host.log(), "standard output: Broken pipe"), 1) << host.log();
+  }
+}
+
+TEST_F(Host, RefusesAMessageOverItsLimitAndAnswersTheNext) {
+  constexpr std::size_t kLimit = std::size_t{32} << 20;
+  // Lines of the length given, "\r\n" not counted.
+  const auto line = [](std::string_view method, std::size_t length) {
+    return Concat(method, std::string(length - method.size(), ' '), "\r\n");
+  };
+  HostProcess host(settings);
+  host.SendBytes(line("AtTheLimit", kLimit));
+  host.SendBytes(line("OverTheLimit", kLimit + 1));
+  host.Send("Next", "");
+  host.AwaitLog("unknown host method \"Next\"");
+  EXPECT_THAT(host.log(), AllOf(HasSubstr("unknown host method \"AtTheLimit\""), Not(HasSubstr("OverTheLimit"))));
+
+  host.SendBytes(std::string(kLimit + 2 * kLimit, 'x'));  // a line that never ends is refused before it does
+  host.AwaitLog("[error] a host message over 32 MiB is refused, and the rest of its line skipped\n");
+  EXPECT_EQ(Count(host.log(), "is refused"), 2) << host.log();
+  EXPECT_EQ(host.Kill(SIGTERM), 0);
 }
 
 TEST_F(Host, ExplainsItselfAndReadsInputToItsLastByte) {

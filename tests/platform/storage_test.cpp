@@ -2,11 +2,13 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <thread>
 
 #include "bootstrap/resource_manager.h"
 #include "platform/storage/files.h"
+#include "platform/storage/line_reader.h"
 #include "platform/storage/preferences.h"
 #include "platform/task/worker.h"
 #include "tests/support/engine_test.h"
@@ -122,6 +124,24 @@ TEST(Files, AreReadOnlyWhenRegularAndSteadyOnlyWhenTheyHoldStill) {
   }
   done = true;
   rewriter.join();
+}
+
+TEST(Lines, AreWaitedForNoLongerThanTheDeadlineWhileALongOneKeepsComing) {
+  std::array<int, 2> ends{};
+  ASSERT_EQ(pipe(ends.data()), 0);
+  const std::string line(std::size_t{16} << 20, 'x');
+  std::thread writer([&] {
+    WriteAll(ends[1], AsBytes(line + "\n"), "the pipe");
+    close(ends[1]);
+  });
+  LineReader reader(ends[0], line.size());
+  const auto past = std::chrono::steady_clock::now();
+  EXPECT_EQ(reader.Next(past), std::nullopt);  // one read, not the whole line
+  std::optional<std::string> taken;
+  while (!taken && !reader.ended()) taken = reader.Next(std::chrono::steady_clock::now() + 1s);
+  EXPECT_TRUE(taken == line);
+  writer.join();
+  close(ends[0]);
 }
 
 }  // namespace
