@@ -1,6 +1,7 @@
 #include "platform/packages/package_builder.h"
 
 #include <string.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -203,7 +204,7 @@ void PackageBuilder::AddEntries(Walk& walk, const fs::path& folder) {
     if (path.filename().native().starts_with('.')) continue;
     const std::string location = path.lexically_relative(walk.source).generic_string();
     try {
-      if (!is_directory(fs::status(path))) {
+      if (!entry->is_directory()) {  // through a link too
         AddFile(path, location);
       } else if (equivalent(path, folder_)) {
         walk.refusals.push_back(
@@ -234,9 +235,9 @@ void PackageBuilder::Enter(const std::string& location, const PackageFile& file,
 }
 
 bool PackageBuilder::Holds(const PackageFile& file) const {
-  std::error_code error;
-  const fs::path path = folder_ / file.FileName();
-  return is_regular_file(fs::symlink_status(path, error)) && fs::file_size(path, error) == file.size;
+  struct stat status{};
+  return lstat((folder_ / file.FileName()).c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+         std::cmp_equal(status.st_size, file.size);
 }
 
 }  // namespace storyshell

@@ -197,8 +197,14 @@ void WriteAll(int descriptor, ByteView content, const std::filesystem::path& nam
 void ReadSteadyFileInPieces(const std::filesystem::path& path, std::size_t piece_size,
                             const std::function<void(ByteView)>& take) {
   OpenedFile file(path);
-  Bytes piece(std::min(piece_size, file.size() + 1));
-  while (const std::size_t count = file.Read(piece)) take(ByteView(piece).first(count));
+  // Up to the size it had when it was opened: RefuseChange sees whether it has grown since.
+  Bytes piece(std::min(piece_size, file.size()));
+  for (std::size_t left = file.size(); left > 0;) {
+    const std::size_t count = file.Read(std::span(piece).first(std::min(left, piece.size())));
+    if (count == 0) break;
+    take(ByteView(piece).first(count));
+    left -= count;
+  }
   file.RefuseChange();
 }
 
