@@ -18,8 +18,6 @@
 #include "platform/text/concat.h"
 #include "tests/support/temp_folder.h"
 
-extern char** environ;
-
 namespace storyshell::bench {
 namespace {
 
@@ -28,6 +26,7 @@ constexpr int kSmallFiles = 20000;  // as many as make the time of starting the 
 // Runs a program without a shell, and gives its peak resident memory in MiB. Throws unless it succeeds.
 double PeakMiBOf(std::vector<std::string> arguments) {
   std::vector<char*> pointers;
+  pointers.reserve(arguments.size() + 1);
   for (std::string& argument : arguments) pointers.push_back(argument.data());
   pointers.push_back(nullptr);
   posix_spawn_file_actions_t quiet;
