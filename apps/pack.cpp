@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <new>
 #include <system_error>
 
 #include <CLI/CLI.hpp>
@@ -57,9 +58,23 @@ void Publish(const Arguments& arguments) {
   PackageBuilder builder(arguments.package, arguments.version, arguments.output);
   builder.KeepSecret(key);
   builder.AddFolder(arguments.source);
+  if (arguments.package == kDefaultPackageName) {
+    try {
+      RefuseUnlaunchable(builder.manifest(), [&](const std::string& location) {
+        return ReadFile(std::filesystem::path(arguments.output) / builder.manifest().assets.at(location).FileName());
+      });
+    } catch (const PackageError& error) {
+      throw PackageError(Concat("no player could launch the package: ", error.what()));
+    }
+  }
   const Manifest& manifest = builder.Publish(key);
-  PrintLine("Published ", manifest.package, ' ', manifest.version, " with ", manifest.assets.size(), " asset(s) in ",
-            arguments.output);
+  // The version is current now, and the exit status says so even if this line cannot be written.
+  try {
+    PrintLine("Published ", manifest.package, ' ', manifest.version, " with ", manifest.assets.size(), " asset(s) in ",
+              arguments.output);
+  } catch (const std::system_error& error) {
+    std::fprintf(stderr, "storyshell-pack: published, but %s\n", error.what());
+  }
 }
 
 }  // namespace
@@ -85,6 +100,9 @@ int main(int argc, char** argv) try {
 
   CLI11_PARSE(app, argc, argv);
   return 0;
+} catch (const std::bad_alloc&) {
+  std::fputs("storyshell-pack: there is not the memory for this\n", stderr);
+  return 1;
 } catch (const std::exception& error) {
   std::fprintf(stderr, "storyshell-pack: %s\n", error.what());
   return 1;

@@ -1,7 +1,9 @@
 #include "bootstrap/resource_manager.h"
 
+#include <algorithm>
 #include <chrono>
 
+#include "platform/assets/asset_formats.h"
 #include "platform/json/json_record.h"
 #include "platform/modules/module_runtime.h"
 #include "platform/task/waits.h"
@@ -32,6 +34,32 @@ PackageError Missing(std::string_view what, std::string_view location) {
 }
 
 }  // namespace
+
+std::vector<std::string> ModuleNamesIn(const TextAsset& list) {
+  return FromJson<std::vector<std::string>>(ParseJson(list.text()));
+}
+
+void RefuseUnlaunchable(const Manifest& manifest, const std::function<Bytes(const std::string&)>& read) {
+  const auto text_asset = [&manifest](const std::string& location) {
+    return manifest.assets.contains(location) && HoldsAnyBytes(location);
+  };
+  if (!text_asset(kModuleListName)) throw Missing("text asset", kModuleListName);
+  std::vector<std::string> names;
+  try {
+    names = ModuleNamesIn(TextAsset(read(kModuleListName)));
+  } catch (const JsonError& error) {
+    throw PackageError(Concat('"', kModuleListName, "\" is not a JSON list of names: ", error.what()));
+  }
+  for (const std::string& name : names) {
+    if (!text_asset(name)) throw Missing(Concat("text asset, listed in \"", kModuleListName, "\","), name);
+  }
+  if (std::ranges::find(names, kCodeModuleName) == names.end()) {
+    throw PackageError(Concat('"', kModuleListName, "\" does not name the code module \"", kCodeModuleName, '"'));
+  }
+  if (manifest.assets.at(kCodeModuleName).size == 0) {
+    throw PackageError(Concat("the code module \"", kCodeModuleName, "\" is empty"));
+  }
+}
 
 std::string ResourceManager::RemoteServices::MainAddress(std::string_view file_name) const {
   return Concat(_defaultHostServer, '/', file_name);
@@ -91,7 +119,7 @@ Task<PackageOperation> ResourceManager::UpdatePackageManifestAsync(Package& pack
 Task<> ResourceManager::LoadAotMEtaAndStartGame(std::function<void()> complete, bool /*isUpdate*/) {
   const auto list = co_await LoadAsset<TextAsset>(kModuleListName);
   if (!list) throw Missing("text asset", kModuleListName);
-  const auto listed = FromJson<std::vector<std::string>>(ParseJson(list->text()));
+  const std::vector<std::string> listed = ModuleNamesIn(*list);
   AOTMetaAssemblyFiles.insert(AOTMetaAssemblyFiles.end(), listed.begin(), listed.end());
 
   const std::vector<std::string> names = AOTMetaAssemblyFiles;  // the member may change during the wait

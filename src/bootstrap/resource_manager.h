@@ -23,6 +23,14 @@ inline constexpr char kUiPackageName[] = "UiPackage";
 inline constexpr char kModuleListName[] = "AotDllNameList";
 inline constexpr char kCodeModuleName[] = "AvgDefault.dll";
 
+// The names in a module list, read as a launch reads them. Throws JsonError for a list that a launch refuses.
+std::vector<std::string> ModuleNamesIn(const TextAsset& list);
+
+// Throws PackageError for a default package that every first launch refuses before the story's code runs: one without a
+// module list that ModuleNamesIn reads, whose list names what is not a text asset of the package or leaves out the code
+// module, or whose code module is empty. `read` gives the bytes at a location of the manifest.
+void RefuseUnlaunchable(const Manifest& manifest, const std::function<Bytes(const std::string&)>& read);
+
 // Prepares the story's asset packages at launch, and then loads assets for the story. The default package is destroyed
 // with this component. Main thread only.
 class ResourceManager : public SingletonMono<ResourceManager> {

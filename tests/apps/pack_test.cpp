@@ -17,15 +17,21 @@ class Pack : public testing::Test {
   const std::string public_key = Shell("mkdir in && storyshell-pack new-key key.pem").output;
 };
 
+// What a default package needs to launch.
+constexpr std::string_view kLaunchable =
+    R"(echo '["AvgDefault.dll"]' >in/AotDllNameList && echo code >in/AvgDefault.dll)";
+
 TEST_F(Pack, PublishesAFolderThatThePrintedKeyVerifies) {
   const CommandResult result = Shell(
-      "mkdir in/lines in/.git && printf abc >in/lines/a.txt && touch in/empty in/.hidden in/.git/config && "
-      "storyshell-pack publish in/ out --key key.pem --version 1.2");
+      Concat(kLaunchable,
+             " && mkdir in/lines in/.git && printf abc >in/lines/a.txt && touch in/empty in/.hidden in/.git/config && "
+             "storyshell-pack publish in/ out --key key.pem --version 1.2"));
   ASSERT_EQ(result.status, 0) << result.output;
   EXPECT_EQ(ReadFile(folder / "out/DefaultPackage.version"), ToBytes("1.2"));
   const Manifest manifest =
       OpenManifest(AsText(ReadFile(folder / "out/DefaultPackage_1.2.manifest")), DecodeBase64(public_key));
-  EXPECT_THAT(manifest.assets, ElementsAre(testing::Key("empty"), testing::Key("lines/a.txt")));
+  EXPECT_THAT(manifest.assets, ElementsAre(testing::Key("AotDllNameList"), testing::Key("AvgDefault.dll"),
+                                           testing::Key("empty"), testing::Key("lines/a.txt")));
   EXPECT_EQ(ReadFile(folder / "out/ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad.asset"),
             ToBytes("abc"));
 }
@@ -45,42 +51,107 @@ TEST_F(Pack, LeavesNoKeyWhosePublicHalfWasNotPrinted) {
 }
 
 TEST_F(Pack, RefusesWhatWouldNotLoadOrWouldLeakTheKey) {
-  for (const auto& [preparation, arguments, error] : {
-           std::tuple{"echo x >in/a.png", "in out --key key.pem --version 1", "a.png"},
-           {R"(echo '{"textures":{"t":{"texture":"b.png"}}}' >in/a.material)", "in out --key key.pem --version 1",
-            "b.png"},
-           {"cp key.pem in/copy", "in out --key key.pem --version 1", R"("copy" holds the signing key)"},
-           {"ln -s ../key.pem in", "in out --key in/key.pem --version 1", R"("key.pem" holds the signing key)"},
-           {"(cat key.pem; echo) >in/longer", "in out --key key.pem --version 1", R"("longer" holds the signing)"},
-           {"sed 's/$/\\r/' key.pem >in/crlf", "in out --key key.pem --version 1", R"("crlf" holds the signing)"},
-           {"sed -n 2p key.pem >in/line", "in out --key key.pem --version 1", R"("line" holds the signing)"},
-           {"sed -n 2p key.pem | base64 -d >in/der", "in out --key key.pem --version 1", R"("der" holds the signing)"},
-           {"sed -n 2p key.pem | base64 -d | tail -c 32 >in/raw", "in out --key key.pem --version 1",
-            R"("raw" holds the signing)"},
-           {"iconv -f UTF-8 -t UTF-16 key.pem >in/utf16", "in out --key key.pem --version 1",
-            R"("utf16" holds the signing)"},
-           {"sed -n 2p key.pem | base64 -d | tail -c 32 | base64 >in/raw64", "in out --key key.pem --version 1",
-            R"("raw64" holds the signing)"},
-           {"sed -n 2p key.pem | base64 -d | tail -c 32 | od -An -tx1 | tr -d ' \\n' >in/hex",
-            "in out --key key.pem --version 1", R"("hex" holds the signing)"},
-           {R"(printf 'x\n-----BEGIN EC PRIVATE KEY-----\nMHcC\n' >in/other)", "in out --key key.pem --version 1",
-            R"("other" holds a private key)"},
-           {"mkfifo in/pipe", "in out --key key.pem --version 1", "in/pipe is not a regular file"},
-           {"ln -s /dev/zero in/zero", "in out --key key.pem --version 1", "in/zero is not a regular file"},
-           {"mkfifo pipe.pem", "in out --key pipe.pem --version 1", "pipe.pem is not a regular file"},
-           {"true", "in in/out --key key.pem --version 1", "the output must lie outside"},
-           {"ln -s ../out in/link", "in out --key key.pem --version 1",
-            R"(the output must lie outside the source folder, and "link")"},
-           {"true", "in out --key key.pem --version ../1", "the version must be"},
-           {"echo x >bad.pem", "in out --key bad.pem --version 1", "not an Ed25519 private key"},
-       }) {
-    const CommandResult result =
-        Shell(Concat("rm -rf in/* out pipe.pem; ", preparation, "; storyshell-pack publish ", arguments));
+  for (
+      const auto& [preparation, arguments, error] : {
+          std::tuple{"echo x >in/a.png", "in out --key key.pem --version 1", "a.png"},
+          {R"(echo '{"textures":{"t":{"texture":"b.png"}}}' >in/a.material)", "in out --key key.pem --version 1",
+           "b.png"},
+          {"cp key.pem in/copy", "in out --key key.pem --version 1", R"("copy" holds the signing key)"},
+          {"ln -s ../key.pem in", "in out --key in/key.pem --version 1", R"("key.pem" holds the signing key)"},
+          {"(cat key.pem; echo) >in/longer", "in out --key key.pem --version 1", R"("longer" holds the signing)"},
+          {"sed 's/$/\\r/' key.pem >in/crlf", "in out --key key.pem --version 1", R"("crlf" holds the signing)"},
+          {"sed -n 2p key.pem >in/line", "in out --key key.pem --version 1", R"("line" holds the signing)"},
+          {"sed -n 2p key.pem | base64 -d >in/der", "in out --key key.pem --version 1", R"("der" holds the signing)"},
+          {"sed -n 2p key.pem | base64 -d | tail -c 32 >in/raw", "in out --key key.pem --version 1",
+           R"("raw" holds the signing)"},
+          {"iconv -f UTF-8 -t UTF-16 key.pem >in/utf16", "in out --key key.pem --version 1",
+           R"("utf16" holds the signing)"},
+          {"sed -n 2p key.pem | base64 -d | tail -c 32 | base64 >in/raw64", "in out --key key.pem --version 1",
+           R"("raw64" holds the signing)"},
+          {"sed -n 2p key.pem | base64 -d | tail -c 32 | od -An -tx1 | tr -d ' \\n' >in/hex",
+           "in out --key key.pem --version 1", R"("hex" holds the signing)"},
+          {"openssl ecparam -genkey -name prime256v1 -noout >in/ec", "in out --key key.pem --version 1",
+           R"("ec" holds a private key)"},
+          {"openssl genpkey -algorithm ed25519 | openssl pkcs8 -topk8 -passout pass:x >in/sealed",
+           "in out --key key.pem --version 1", R"("sealed" holds a private key)"},
+          {"openssl ecparam -genkey -name prime256v1 | openssl ec -aes128 -passout pass:x >in/old-sealed",
+           "in out --key key.pem --version 1", R"("old-sealed" holds a private key)"},
+          {R"(storyshell-pack new-key other.pem && awk '{printf "%s\\n", $0}' other.pem | sed 's/^/{"key": "/;s/$/"}/' >in/a.json)",
+           "in out --key key.pem --version 1", R"("a.json" holds a private key)"},
+          {"echo x >in/a.wav && echo y >in/b.jpg", "in out --key key.pem --version 1",
+           R"(2 of the files are refused:)"},
+          {"mkdir in/d && ln -s .. in/d/up", "in out --key key.pem --version 1",
+           R"("d/up" is a link to a folder that holds it)"},
+          {"mkfifo in/pipe", "in out --key key.pem --version 1", "in/pipe is not a regular file"},
+          {"ln -s /dev/zero in/zero", "in out --key key.pem --version 1", "in/zero is not a regular file"},
+          {"mkfifo pipe.pem", "in out --key pipe.pem --version 1", "pipe.pem is not a regular file"},
+          {"true", "in in/out --key key.pem --version 1", "the output must lie outside"},
+          {"ln -s ../out in/link", "in out --key key.pem --version 1",
+           R"(the output must lie outside the source folder, and "link")"},
+          {"true", "in out --key key.pem --version ../1", "the version must be"},
+          {"echo x >bad.pem", "in out --key bad.pem --version 1", "not an Ed25519 private key"},
+      }) {
+    const CommandResult result = Shell(Concat("rm -rf in/* out pipe.pem other.pem; ", kLaunchable, "; ", preparation,
+                                              "; storyshell-pack publish ", arguments));
     EXPECT_EQ(result.status, 1) << arguments;
     EXPECT_THAT(result.output, HasSubstr(error));
     EXPECT_FALSE(exists(folder / "out/DefaultPackage.version"));
   }
 }
 
+TEST_F(Pack, PublishesWhatOnlyMentionsAPrivateKey) {
+  const CommandResult result = Shell(Concat(kLaunchable, R"sh( &&
+      echo "Paste the key after -----BEGIN PRIVATE KEY----- here." >in/note.txt &&
+      printf 'const char* kBegin = "-----BEGIN RSA PRIVATE KEY-----";\n' >in/script.js &&
+      printf '\0\1-----BEGIN PRIVATE KEY-----\0-----END PRIVATE KEY-----\0%%s\0' "$(head -c 300 key.pem)" >in/lib.so &&
+      printf -- '-----BEGIN PRIVATE KEY-----\nbm90IGEga2V5\n-----END PRIVATE KEY-----\n' >in/example.pem &&
+      storyshell-pack publish in out --key key.pem --version 1)sh"));
+  EXPECT_EQ(result.status, 0) << result.output;
+}
+
+TEST_F(Pack, RefusesAPackageThatNoPlayerCouldLaunch) {
+  for (const auto& [preparation, error] : {
+           std::pair{"true", R"(the package has no text asset "AotDllNameList")"},
+           {"echo '[' >in/AotDllNameList", R"("AotDllNameList" is not a JSON list of names)"},
+           {R"(echo '["AvgDefault.dll", "a.dll"]' >in/AotDllNameList && touch in/AvgDefault.dll)", R"("a.dll")"},
+           {R"(echo '["AvgDefault.dll", "a.png"]' >in/AotDllNameList && echo code >in/AvgDefault.dll)", R"("a.png")"},
+           {R"(echo '[]' >in/AotDllNameList)", R"(does not name the code module "AvgDefault.dll")"},
+           {R"(echo '["AvgDefault.dll"]' >in/AotDllNameList && touch in/AvgDefault.dll)", R"(is empty)"},
+       }) {
+    const CommandResult result =
+        Shell(Concat("rm -rf in/*; ", preparation, "; storyshell-pack publish in out --key key.pem --version 1"));
+    EXPECT_EQ(result.status, 1) << preparation;
+    EXPECT_THAT(result.output, AllOf(HasSubstr("no player could launch the package"), HasSubstr(error)));
+    EXPECT_FALSE(exists(folder / "out/DefaultPackage.version"));
+  }
+  EXPECT_EQ(Shell("storyshell-pack publish in out --package UiPackage --key key.pem --version 1").status, 0);
+}
+
+TEST_F(Pack, ReplacesALinkAtTheVersionFileAndNotWhatItNames) {
+  const CommandResult result =
+      Shell(Concat(kLaunchable, R"sh( && mkdir out elsewhere && echo notes >elsewhere/notes.txt &&
+      ln -s ../elsewhere/notes.txt out/DefaultPackage.version &&
+      storyshell-pack publish in out --key key.pem --version 7)sh"));
+  ASSERT_EQ(result.status, 0) << result.output;
+  EXPECT_EQ(ReadFile(folder / "elsewhere/notes.txt"), ToBytes("notes\n"));
+  EXPECT_FALSE(is_symlink(folder / "out/DefaultPackage.version"));
+  EXPECT_EQ(ReadFile(folder / "out/DefaultPackage.version"), ToBytes("7"));
+}
+
+TEST_F(Pack, SaysThatItPublishedWhenItCannotPrintIt) {
+  const CommandResult result =
+      Shell(Concat(kLaunchable, " && storyshell-pack publish in out --key key.pem --version 1 >/dev/full"));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_THAT(result.output, HasSubstr("published, but standard output: No space left on device"));
+  EXPECT_EQ(ReadFile(folder / "out/DefaultPackage.version"), ToBytes("1"));
+}
+
+TEST_F(Pack, SaysNoMoreThanWhatHappenedToAFileRewrittenWhileItWasRead) {
+  const CommandResult result = Shell(Concat(kLaunchable, R"sh( && head -c 64000000 /dev/zero >in/big.bin &&
+      (while :; do printf x | dd of=in/big.bin bs=1 seek=5 conv=notrunc 2>/dev/null; done & echo $! >writer) &&
+      storyshell-pack publish in out --key key.pem --version 1; status=$?; kill $(cat writer); exit $status)sh"));
+  EXPECT_EQ(result.status, 1);
+  EXPECT_THAT(result.output, HasSubstr("in/big.bin changed while it was read\n"));
+}
 }  // namespace
 }  // namespace storyshell

@@ -49,9 +49,7 @@ void ForEachProperty(const Json& material, std::string_view group, auto visit) {
 
 DecodedAsset DecodeTexture(ByteView bytes) {
   const auto texture = std::make_shared<Texture>();
-  if (!texture->LoadWebp(bytes) && !texture->LoadPngOrJpeg(bytes)) {
-    throw std::invalid_argument("not a PNG, JPEG or WebP image");
-  }
+  texture->Load(bytes);
   return {texture};
 }
 
@@ -81,7 +79,8 @@ DecodedAsset DecodeObjectTemplate(const Json& json) {
   return {object};
 }
 
-DecodedAsset Decode(AssetType type, Bytes bytes) {
+// Any type but text, which keeps its bytes.
+DecodedAsset Decode(AssetType type, ByteView bytes) {
   switch (type) {
     case AssetType::kTexture:
       return DecodeTexture(bytes);
@@ -94,17 +93,44 @@ DecodedAsset Decode(AssetType type, Bytes bytes) {
     case AssetType::kText:
       break;
   }
-  return {std::make_shared<TextAsset>(std::move(bytes))};
+  throw std::logic_error("a text asset is not decoded");
+}
+
+// What `decode` returns, with its errors naming the location.
+auto Named(std::string_view location, auto decode) try { return decode(); } catch (const std::bad_alloc&) {
+  throw std::runtime_error(Concat("the asset \"", location, "\" is too large to decode in the memory there is"));
+} catch (const std::exception& error) {
+  throw std::invalid_argument(Concat("the asset \"", location, "\" is malformed: ", error.what()));
 }
 
 }  // namespace
 
-DecodedAsset DecodeAsset(std::string_view location, Bytes bytes) try {
-  DecodedAsset decoded = Decode(TypeAt(location), std::move(bytes));
-  decoded.asset->name = std::filesystem::path(location).filename();
-  return decoded;
-} catch (const std::exception& error) {
-  throw std::invalid_argument(Concat("the asset \"", location, "\" is malformed: ", error.what()));
+bool HoldsAnyBytes(std::string_view location) { return TypeAt(location) == AssetType::kText; }
+
+DecodedAsset DecodeAsset(std::string_view location, Bytes bytes) {
+  return Named(location, [&] {
+    const AssetType type = TypeAt(location);
+    DecodedAsset decoded =
+        type == AssetType::kText ? DecodedAsset{std::make_shared<TextAsset>(std::move(bytes))} : Decode(type, bytes);
+    decoded.asset->name = std::filesystem::path(location).filename();
+    return decoded;
+  });
+}
+
+std::vector<std::string> CheckAsset(std::string_view location, ByteView bytes) {
+  return Named(location, [&] {
+    std::vector<std::string> links;
+    switch (const AssetType type = TypeAt(location)) {
+      case AssetType::kText:
+        break;
+      case AssetType::kAudioClip:
+        FindWavSamples(bytes);
+        break;
+      default:
+        for (const auto& link : Decode(type, bytes).links) links.push_back(link.location);
+    }
+    return links;
+  });
 }
 
 }  // namespace storyshell

@@ -23,7 +23,15 @@ struct DecodedAsset {
 };
 
 // Makes an asset of the type that the extension of `location` stands for, named as the location's last segment; see
-// docs/packages.md. Throws std::invalid_argument, naming the location, for bytes that are no such asset. Any thread.
+// docs/packages.md. Throws std::invalid_argument, naming the location and the reason, for bytes that are no such asset,
+// and std::runtime_error when there is not the memory to decode them. Any thread.
 DecodedAsset DecodeAsset(std::string_view location, Bytes bytes);
+
+// Whether the asset at `location` is a TextAsset, which any bytes make: DecodeAsset looks at nothing in them.
+bool HoldsAnyBytes(std::string_view location);
+
+// Checks `bytes` as DecodeAsset does, throwing as it does, and gives the locations of the textures that the asset
+// links to. It keeps nothing, and converts no sound to samples.
+std::vector<std::string> CheckAsset(std::string_view location, ByteView bytes);
 
 }  // namespace storyshell

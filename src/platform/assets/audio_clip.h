@@ -15,6 +15,8 @@ class AudioClip : public Asset {
   // Reads little-endian 32-bit floats; samples that do not make up a whole round of the channels are dropped.
   // Throws std::invalid_argument when the bytes are not whole floats, or the channel count or rate is not positive.
   AudioClip(ByteView sample_bytes, int channels, int sample_rate);
+  // Takes the samples as they are, with the same checks.
+  AudioClip(std::vector<float> samples, int channels, int sample_rate);
 
   int channels() const { return channels_; }
   int sample_rate() const { return sample_rate_; }

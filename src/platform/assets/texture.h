@@ -7,8 +7,10 @@ namespace storyshell {
 
 // An image in the sRGB colour space, without mipmaps. A new one is a single white pixel.
 struct Texture : Asset {
-  // Take the size and the pixels of an encoded image. Bytes that do not decode, or that claim more pixels than
-  // kMostPixels, leave the texture as it was and give false. Any thread.
+  // Takes the size and the pixels of a PNG, JPEG or WebP image. Bytes that do not decode, or that claim more pixels
+  // than kMostPixels, leave the texture as it was and throw std::invalid_argument, giving the reason. Any thread.
+  void Load(ByteView image);
+  // The same for one kind or two, but false in place of the error.
   bool LoadWebp(ByteView image);
   bool LoadPngOrJpeg(ByteView image);
 

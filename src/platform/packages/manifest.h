@@ -42,6 +42,9 @@ struct Manifest {
 // letters, digits, ".", "_" and "-", the first a letter or digit. Throws PackageError, calling it `what`, if not.
 std::string CheckedName(std::string_view name, std::string_view what);
 
+// The longest manifest file that a player reads.
+inline constexpr std::size_t kMostManifestBytes = std::size_t{32} << 20;
+
 std::string VersionFileName(std::string_view package);
 std::string ManifestFileName(std::string_view package, std::string_view version);
 

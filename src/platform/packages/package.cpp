@@ -12,7 +12,6 @@ namespace storyshell {
 namespace {
 
 constexpr std::size_t kMostVersionBytes = std::size_t{64} << 10;  // leaves room for a server's error page
-constexpr std::size_t kMostManifestBytes = std::size_t{32} << 20;
 
 Bytes PublicKey() {
   const std::string& setting = Engine::Current().settings().package_public_key;

@@ -1,15 +1,22 @@
 #include "platform/packages/package_builder.h"
 
+#include <string.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <iterator>
+#include <new>
+#include <optional>
 #include <utility>
 
 #include <fmt/format.h>
 
 #include "platform/assets/asset_formats.h"
 #include "platform/crypto/base64.h"
+#include "platform/crypto/private_keys.h"
+#include "platform/crypto/sha256.h"
 #include "platform/storage/files.h"
 #include "platform/text/concat.h"
 
@@ -20,23 +27,61 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kEd25519KeyBytes = 32;
+// Files no longer than this are read whole; longer ones are written to the folder as they are read.
+constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
+// Room for a PEM block and its armour lines; the kept key's forms are all shorter.
+constexpr std::size_t kLongestKeyText = kLongestPemPrivateKey + 256;
 
-bool Contains(ByteView content, ByteView part) { return AsText(content).find(AsText(part)) != std::string_view::npos; }
+bool Contains(ByteView content, ByteView part) {
+  return memmem(content.data(), content.size(), part.data(), part.size()) != nullptr;
+}
 
-// Whether `content` holds a PEM block of a private key of any kind, such as "-----BEGIN PRIVATE KEY-----" or
-// "-----BEGIN RSA PRIVATE KEY-----".
-bool HoldsPemPrivateKey(std::string_view content) {
-  constexpr std::string_view kBegin = "-----BEGIN ";
-  constexpr std::size_t kLongestLabel = 64;
-  for (auto at = content.find(kBegin); at != std::string_view::npos; at = content.find(kBegin, at + 1)) {
-    const std::string_view label = content.substr(at + kBegin.size(), kLongestLabel);
-    const auto end = label.find("-----");
-    if (end != std::string_view::npos && label.substr(0, end).ends_with("PRIVATE KEY")) return true;
+void RefuseKeys(const std::vector<Bytes>& secret_forms, std::string_view location, ByteView content) {
+  if (std::ranges::any_of(secret_forms, [&](const Bytes& form) { return Contains(content, form); })) {
+    throw PackageError(Concat('"', location, "\" holds the signing key, which must not be published"));
   }
-  return false;
+  if (HoldsPemPrivateKey(AsText(content))) {
+    throw PackageError(Concat('"', location, "\" holds a private key, which must not be published"));
+  }
+}
+
+// RefuseKeys for content that arrives in pieces: each is searched together with the end of the one before, so that a
+// key that spans two is found.
+class KeyFinder {
+ public:
+  KeyFinder(const std::vector<Bytes>& secret_forms, std::string_view location)
+      : secret_forms_(secret_forms), location_(location) {}
+
+  void Search(ByteView piece) {
+    window_.insert(window_.end(), piece.begin(), piece.end());
+    RefuseKeys(secret_forms_, location_, window_);
+    if (window_.size() > kLongestKeyText) window_.erase(window_.begin(), window_.end() - kLongestKeyText);
+  }
+
+ private:
+  const std::vector<Bytes>& secret_forms_;
+  std::string_view location_;
+  Bytes window_;
+};
+
+// What a refused file or folder is told by.
+std::string ReasonOf(const std::exception& error, std::string_view location) {
+  if (const auto* file_system = dynamic_cast<const fs::filesystem_error*>(&error)) {
+    return Concat(file_system->path1().string(), ": ", file_system->code().message());
+  }
+  if (dynamic_cast<const std::bad_alloc*>(&error)) {
+    return Concat('"', location, "\" needs more memory than there is");
+  }
+  return error.what();
 }
 
 }  // namespace
+
+struct PackageBuilder::Walk {
+  fs::path source;
+  std::vector<fs::path> folders;  // from `source` down to the one being read
+  std::vector<std::string> refusals;
+};
 
 PackageBuilder::PackageBuilder(std::string_view package, std::string_view version, fs::path folder)
     : manifest_{CheckedName(package, "the package name"), CheckedName(version, "the version")},
@@ -82,48 +127,117 @@ void PackageBuilder::KeepSecret(const SigningKey& key) {
 }
 
 void PackageBuilder::Add(const std::string& location, ByteView content) {
-  if (!IsValidUtf8(location)) throw PackageError(Concat("the location \"", ToValidUtf8(location), "\" is not UTF-8"));
-  if (manifest_.assets.contains(location)) throw PackageError(Concat("the location \"", location, "\" is repeated"));
-  if (std::ranges::any_of(secret_forms_, [&](const Bytes& form) { return Contains(content, form); })) {
-    throw PackageError(Concat('"', location, "\" holds the signing key, which must not be published"));
-  }
-  if (HoldsPemPrivateKey(AsText(content))) {
-    throw PackageError(Concat('"', location, "\" holds a private key, which must not be published"));
-  }
-  for (const auto& link : DecodeAsset(location, {content.begin(), content.end()}).links) linked_.insert(link.location);
+  CheckLocation(location);
+  RefuseKeys(secret_forms_, location, content);
+  const std::vector<std::string> links = CheckAsset(location, content);
   const PackageFile file = PackageFile::Of(content);
-  WriteFileAtomically(folder_ / file.FileName(), content);
-  manifest_.assets.emplace(location, file);
+  if (!Holds(file)) ReplaceEntryAtomically(folder_ / file.FileName(), content, Durability::kSurvivesKill);
+  Enter(location, file, links);
 }
 
 void PackageBuilder::AddFolder(const fs::path& source) {
-  const auto refuse_output = [this](const fs::path& folder, std::string_view location) {
-    if (equivalent(folder, folder_)) {
-      throw PackageError(Concat("the output must lie outside the source folder, and \"", location, "\" is the output"));
-    }
-  };
-  refuse_output(source, ".");
-  fs::recursive_directory_iterator entry(source, fs::directory_options::follow_directory_symlink);
-  for (; entry != end(entry); ++entry) {
-    const std::string location = entry->path().lexically_relative(source).generic_string();
-    if (entry->path().filename().native().starts_with('.')) {
-      entry.disable_recursion_pending();
-    } else if (entry->is_directory()) {
-      refuse_output(entry->path(), location);
-    } else {
-      Add(location, ReadSteadyFile(entry->path()));
-    }
-  }
+  if (equivalent(source, folder_)) throw PackageError("the output must lie outside the source folder");
+  Walk walk{.source = source, .folders = {source}};
+  AddEntries(walk, source);
+  if (walk.refusals.empty()) return;
+  std::string message = Concat("nothing is published, since ", walk.refusals.size(), " of the files are refused:");
+  for (const std::string& refusal : walk.refusals) message += Concat("\n  ", refusal);
+  throw PackageError(message);
 }
 
 const Manifest& PackageBuilder::Publish(const SigningKey& key) const {
   for (const std::string& location : linked_) {
     if (!manifest_.assets.contains(location)) throw PackageError(Concat("the texture \"", location, "\" is missing"));
   }
-  WriteFileAtomically(folder_ / ManifestFileName(manifest_.package, manifest_.version),
-                      AsBytes(SignManifest(manifest_, key)));
-  WriteFileAtomically(folder_ / VersionFileName(manifest_.package), AsBytes(manifest_.version));
+  const std::string manifest_file = SignManifest(manifest_, key);
+  if (manifest_file.size() > kMostManifestBytes) {
+    throw PackageError(Concat("the manifest would take ", manifest_file.size(),
+                              " bytes, and a player reads no more than ", kMostManifestBytes,
+                              ": the package has too many assets"));
+  }
+  ReplaceEntryAtomically(folder_ / ManifestFileName(manifest_.package, manifest_.version), AsBytes(manifest_file),
+                         Durability::kSurvivesKill);
+  MakeDurable(folder_);
+  ReplaceEntryAtomically(folder_ / VersionFileName(manifest_.package), AsBytes(manifest_.version),
+                         Durability::kSurvivesPowerLoss);
+  MakeDurable(folder_);
   return manifest_;
+}
+
+void PackageBuilder::AddFile(const fs::path& path, const std::string& location) {
+  if (HoldsAnyBytes(location)) return AddStreamed(path, location);
+  Add(location, ReadSteadyFile(path));
+}
+
+void PackageBuilder::AddStreamed(const fs::path& path, const std::string& location) {
+  CheckLocation(location);
+  KeyFinder keys(secret_forms_, location);
+  Sha256 digest;
+  std::size_t size = 0;
+  Bytes start;  // until there is a draft
+  std::optional<DraftFile> draft;
+  ReadSteadyFileInPieces(path, kPieceBytes, [&](ByteView piece) {
+    keys.Search(piece);
+    digest.Update(piece);
+    size += piece.size();
+    if (!draft && start.size() + piece.size() <= kPieceBytes) {
+      start.insert(start.end(), piece.begin(), piece.end());
+      return;
+    }
+    if (!draft) draft.emplace(folder_).Write(std::exchange(start, {}));
+    draft->Write(piece);
+  });
+  const PackageFile file{size, digest.Hex()};
+  if (!Holds(file)) {
+    const fs::path content_file = folder_ / file.FileName();
+    draft ? draft->Replace(content_file, Durability::kSurvivesKill)
+          : ReplaceEntryAtomically(content_file, start, Durability::kSurvivesKill);
+  }
+  Enter(location, file, {});
+}
+
+void PackageBuilder::AddEntries(Walk& walk, const fs::path& folder) {
+  std::error_code error;
+  fs::directory_iterator entry(folder, error);
+  for (; !error && entry != end(entry); entry.increment(error)) {
+    const fs::path& path = entry->path();
+    if (path.filename().native().starts_with('.')) continue;
+    const std::string location = path.lexically_relative(walk.source).generic_string();
+    try {
+      if (!entry->is_directory()) {  // through a link too
+        AddFile(path, location);
+      } else if (equivalent(path, folder_)) {
+        walk.refusals.push_back(
+            Concat("the output must lie outside the source folder, and \"", location, "\" is the output"));
+      } else if (std::ranges::any_of(walk.folders, [&](const fs::path& above) { return equivalent(path, above); })) {
+        walk.refusals.push_back(Concat('"', location, "\" is a link to a folder that holds it"));
+      } else {
+        walk.folders.push_back(path);
+        AddEntries(walk, path);
+        walk.folders.pop_back();
+      }
+    } catch (const std::exception& refusal) {
+      walk.refusals.push_back(ReasonOf(refusal, location));
+    }
+  }
+  if (error) walk.refusals.push_back(Concat("cannot read the folder ", folder.string(), ": ", error.message()));
+}
+
+void PackageBuilder::CheckLocation(const std::string& location) const {
+  if (!IsValidUtf8(location)) throw PackageError(Concat("the location \"", ToValidUtf8(location), "\" is not UTF-8"));
+  if (manifest_.assets.contains(location)) throw PackageError(Concat("the location \"", location, "\" is repeated"));
+}
+
+void PackageBuilder::Enter(const std::string& location, const PackageFile& file,
+                           const std::vector<std::string>& links) {
+  linked_.insert(links.begin(), links.end());
+  manifest_.assets.emplace(location, file);
+}
+
+bool PackageBuilder::Holds(const PackageFile& file) const {
+  struct stat status{};
+  return lstat((folder_ / file.FileName()).c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+         std::cmp_equal(status.st_size, file.size);
 }
 
 }  // namespace storyshell

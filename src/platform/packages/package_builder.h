@@ -13,28 +13,46 @@
 namespace storyshell {
 
 // Publishes one version of a package as a flat folder of static files. The folder may already hold other versions and
-// packages, and may be served meanwhile: players see nothing new until Publish has succeeded. Failures throw. Needs no
-// engine.
+// packages, and may be served meanwhile: players see nothing new until Publish has succeeded. A content file that the
+// folder holds already is not written again. Failures throw. Needs no engine.
 class PackageBuilder {
  public:
   PackageBuilder(std::string_view package, std::string_view version, std::filesystem::path folder);
 
-  // From now on content that holds this key is refused, however it gets here: as a copy, through a link, with other
-  // line ends or spaces, in PEM, as its DER or its Base64 line, or as the 32 bytes of the key itself.
+  // From now on content that Add and AddFolder take is refused when it holds this key in one of these forms: its PEM
+  // with any line ends, the Base64 line of that, as UTF-16 too, its DER, or the 32 bytes of the key itself, also as
+  // Base64 (padded or not, URL-safe or not) or as hexadecimal digits. A form that is encrypted, compressed or cut into
+  // pieces is not found.
   void KeepSecret(const SigningKey& key);
 
   // Refuses a repeated location, content that would not load as the location's asset type, and content that holds a
-  // private key: the kept one in any form, or any key as a PEM block.
+  // private key: the kept one in a form above, or any key as a PEM block (see HoldsPemPrivateKey).
   void Add(const std::string& location, ByteView content);
   // Adds every file under `source`, which must not hold the output folder, not even through a link, at its path
   // relative to `source`. Files and folders whose names start with "." are left out. Whatever is not a regular file or
-  // a folder is refused, and so is a file that changes while it is read.
+  // a folder is refused, and so is a file that changes while it is read. A file of an asset type that is not decoded
+  // is read as a stream, so that its size needs no memory. Goes on past a refused file or folder, and then throws one
+  // PackageError that names each with the reason.
   void AddFolder(const std::filesystem::path& source);
 
-  // Refuses a package in which a material lacks one of its textures.
+  const Manifest& manifest() const { return manifest_; }
+
+  // Refuses a package in which a material lacks one of its textures, and one whose manifest is longer than a player
+  // reads. Everything is durable before the version file names it, and the version file takes the place of whatever
+  // entry has its name, a link included.
   const Manifest& Publish(const SigningKey& key) const;
 
  private:
+  struct Walk;
+
+  void AddFile(const std::filesystem::path& path, const std::string& location);
+  void AddStreamed(const std::filesystem::path& path, const std::string& location);
+  void AddEntries(Walk& walk, const std::filesystem::path& folder);
+  void CheckLocation(const std::string& location) const;
+  void Enter(const std::string& location, const PackageFile& file, const std::vector<std::string>& links);
+  // Whether the content file is in the folder already.
+  bool Holds(const PackageFile& file) const;
+
   Manifest manifest_;
   std::filesystem::path folder_;
   std::set<std::string> linked_;

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <span>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -39,17 +40,28 @@ class Descriptor {
   }
 
   int get() const { return number_; }
+  int release() { return std::exchange(number_, -1); }
 
  private:
   int number_;
+};
+
+// A fault that no system call reported, so that its message is the text alone.
+class FileError : public std::system_error {
+ public:
+  FileError(std::errc code, std::string message)
+      : std::system_error(std::make_error_code(code)), message_(std::move(message)) {}
+  const char* what() const noexcept override { return message_.c_str(); }
+
+ private:
+  std::string message_;
 };
 
 // Where the links that start at `path` end. There need be no file yet.
 std::filesystem::path RegularFileNamedBy(std::filesystem::path path) {
   const std::filesystem::file_status target = status(path);  // throws for a loop of links
   if (exists(target) && !is_regular_file(target)) {
-    throw std::system_error(std::make_error_code(std::errc::invalid_argument),
-                            path.string() + " is not a regular file");
+    throw FileError(std::errc::invalid_argument, path.string() + " is not a regular file");
   }
   while (is_symlink(path)) path = path.parent_path() / read_symlink(path);
   return path;
@@ -71,32 +83,59 @@ bool Names(const std::filesystem::path& name, const Descriptor& file) {
   return named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
 }
 
-Bytes Read(const std::filesystem::path& path, bool steady) {
+// A regular file open for reading, which can tell whether it has changed since it was opened.
+class OpenedFile {
+ public:
   // Without waiting, so that a pipe that nobody writes is refused rather than waited for.
-  const Descriptor file(Checked(path, [&] { return open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); }));
-  const struct stat before = StatusOf(file, path);
-  if (!S_ISREG(before.st_mode)) {
-    throw std::system_error(std::make_error_code(std::errc::invalid_argument),
-                            path.string() + " is not a regular file");
+  explicit OpenedFile(std::filesystem::path path)
+      : path_(std::move(path)),
+        file_(Checked(path_, [&] { return open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); })),
+        opened_(StatusOf(file_, path_)) {
+    if (!S_ISREG(opened_.st_mode))
+      throw FileError(std::errc::invalid_argument, path_.string() + " is not a regular file");
   }
 
+  std::size_t size() const { return static_cast<std::size_t>(opened_.st_size); }
+
+  // Fills `buffer` as far as the file goes; fewer bytes only at its end.
+  std::size_t Read(std::span<std::uint8_t> buffer) {
+    std::size_t size = 0;
+    while (size < buffer.size()) {
+      const auto count = Checked(path_, [&] { return read(file_.get(), &buffer[size], buffer.size() - size); });
+      if (count == 0) break;
+      size += static_cast<std::size_t>(count);
+    }
+    read_ += size;
+    return size;
+  }
+
+  // Throws if the file was written while it was read.
+  void RefuseChange() const {
+    const struct stat now = StatusOf(file_, path_);
+    if (std::cmp_not_equal(now.st_size, read_) || !(now.st_mtim == opened_.st_mtim) ||
+        !(now.st_ctim == opened_.st_ctim)) {
+      throw FileError(std::errc::resource_unavailable_try_again, path_.string() + " changed while it was read");
+    }
+  }
+
+ private:
+  std::filesystem::path path_;
+  Descriptor file_;
+  struct stat opened_;
+  std::size_t read_ = 0;
+};
+
+Bytes Read(const std::filesystem::path& path, bool steady) {
+  OpenedFile file(path);
   // One byte to spare, so that the read that finds the end needs no larger buffer.
-  Bytes content(static_cast<std::size_t>(before.st_size) + 1);
+  Bytes content(file.size() + 1);
   std::size_t size = 0;
-  while (const auto count = Checked(path, [&] { return read(file.get(), &content[size], content.size() - size); })) {
-    size += static_cast<std::size_t>(count);
+  while (const std::size_t count = file.Read(std::span(content).subspan(size))) {
+    size += count;
     if (size == content.size()) content.resize(2 * size);
   }
   content.resize(size);
-
-  if (steady) {
-    const struct stat after = StatusOf(file, path);
-    if (std::cmp_not_equal(after.st_size, size) || !(after.st_mtim == before.st_mtim) ||
-        !(after.st_ctim == before.st_ctim)) {
-      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
-                              path.string() + " changed while it was read");
-    }
-  }
+  if (steady) file.RefuseChange();
   return content;
 }
 
@@ -118,13 +157,13 @@ struct Draft {
   Descriptor file;
 };
 
-// A new draft next to `path`. Its writer holds a lock on it until the draft is gone, and the lock ends with the
-// writer's process, however that ends: so a draft whose lock can be taken is one that nobody will finish.
-Draft NewDraft(const std::filesystem::path& path) {
+// A new draft in `folder`. Its writer holds a lock on it until the draft is gone, and the lock ends with the writer's
+// process, however that ends: so a draft whose lock can be taken is one that nobody will finish.
+Draft NewDraft(const std::filesystem::path& folder) {
   while (true) {
-    std::filesystem::path name = path.parent_path() / Concat(kDraftPrefix, getpid(), '-', RandomInt(0, INT_MAX));
-    Descriptor file(Checked(path, [&] { return open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); }));
-    Checked(path, [&] { return flock(file.get(), LOCK_EX); });
+    std::filesystem::path name = folder / Concat(kDraftPrefix, getpid(), '-', RandomInt(0, INT_MAX));
+    Descriptor file(Checked(folder, [&] { return open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); }));
+    Checked(folder, [&] { return flock(file.get(), LOCK_EX); });
     // Before the lock, RemoveAbandonedDrafts may have taken the draft for abandoned; then it is gone, and we start
     // over.
     if (Names(name, file)) return {std::move(name), std::move(file)};
@@ -155,23 +194,56 @@ void WriteAll(int descriptor, ByteView content, const std::filesystem::path& nam
   }
 }
 
+void ReadSteadyFileInPieces(const std::filesystem::path& path, std::size_t piece_size,
+                            const std::function<void(ByteView)>& take) {
+  OpenedFile file(path);
+  // Up to the size it had when it was opened: RefuseChange sees whether it has grown since.
+  Bytes piece(std::min(piece_size, file.size()));
+  for (std::size_t left = file.size(); left > 0;) {
+    const std::size_t count = file.Read(std::span(piece).first(std::min(left, piece.size())));
+    if (count == 0) break;
+    take(ByteView(piece).first(count));
+    left -= count;
+  }
+  file.RefuseChange();
+}
+
 void WriteFileAtomically(const std::filesystem::path& path, ByteView content, Durability durability) {
   ReplaceEntryAtomically(RegularFileNamedBy(path), content, durability);
 }
 
 void ReplaceEntryAtomically(const std::filesystem::path& path, ByteView content, Durability durability) {
-  const auto [draft, file] = NewDraft(path);
-  try {
-    if (struct stat old{}; stat(path.c_str(), &old) == 0) {
-      Checked(path, [&] { return fchmod(file.get(), old.st_mode & ACCESSPERMS); });
-    }
-    WriteAll(file.get(), content, path);
-    if (durability == Durability::kSurvivesPowerLoss) Checked(path, [&] { return fsync(file.get()); });
-    Checked(path, [&] { return std::rename(draft.c_str(), path.c_str()); });
-  } catch (...) {
-    unlink(draft.c_str());
-    throw;
+  DraftFile file(path.parent_path());
+  file.Write(content);
+  file.Replace(path, durability);
+}
+
+DraftFile::DraftFile(std::filesystem::path folder) : folder_(std::move(folder)) {
+  Draft draft = NewDraft(folder_);
+  draft_ = std::move(draft.name);
+  file_ = draft.file.release();
+}
+
+DraftFile::~DraftFile() {
+  close(file_);
+  if (!draft_.empty()) unlink(draft_.c_str());
+}
+
+void DraftFile::Write(ByteView piece) { WriteAll(file_, piece, folder_); }
+
+void DraftFile::Replace(const std::filesystem::path& path, Durability durability) {
+  if (struct stat old{}; stat(path.c_str(), &old) == 0) {
+    Checked(path, [&] { return fchmod(file_, old.st_mode & ACCESSPERMS); });
   }
+  if (durability == Durability::kSurvivesPowerLoss) Checked(path, [&] { return fsync(file_); });
+  Checked(path, [&] { return std::rename(draft_.c_str(), path.c_str()); });
+  draft_.clear();
+}
+
+void MakeDurable(const std::filesystem::path& folder) {
+  const Descriptor file(Checked(folder, [&] { return open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+  Checked(folder, [&] { return syncfs(file.get()); });
+  Checked(folder, [&] { return fsync(file.get()); });
 }
 
 void RemoveAbandonedDrafts(const std::filesystem::path& folder) {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 
 #include "platform/bytes.h"
 
-// Whole files, from any thread. Failures throw std::system_error, whose message names the file.
+// Files, from any thread. Failures throw std::system_error, whose message names the file.
 namespace storyshell {
 
 // Regular files only: anything else, such as a pipe or a device, is refused at once.
@@ -13,6 +15,10 @@ Bytes ReadFile(const std::filesystem::path& path);
 // refused, since the bytes read may be a mix that it never held. A change within the file system's time resolution
 // that leaves the size as it was can pass unseen.
 Bytes ReadSteadyFile(const std::filesystem::path& path);
+// The same in pieces: hands `take` the file's bytes in order, at most `piece_size` at a time, and after the last piece
+// refuses the file if it changed meanwhile. Holds one piece in memory.
+void ReadSteadyFileInPieces(const std::filesystem::path& path, std::size_t piece_size,
+                            const std::function<void(ByteView)>& take);
 
 // Writes to an open file, pipe or socket, which errors call `name`.
 void WriteAll(int descriptor, ByteView content, const std::filesystem::path& name);
@@ -29,6 +35,30 @@ void WriteFileAtomically(const std::filesystem::path& path, ByteView content,
                          Durability durability = Durability::kSurvivesPowerLoss);
 // The same, but the new file takes the place of a link, so that no other player of a shared folder can steer the write.
 void ReplaceEntryAtomically(const std::filesystem::path& path, ByteView content, Durability durability);
+
+// A file written piece by piece, which then replaces an entry as ReplaceEntryAtomically does. Until then it is a draft,
+// which goes when the object does. One thread at a time.
+class DraftFile {
+ public:
+  // In `folder`, which must exist.
+  explicit DraftFile(std::filesystem::path folder);
+  DraftFile(const DraftFile&) = delete;
+  DraftFile& operator=(const DraftFile&) = delete;
+  ~DraftFile();
+
+  void Write(ByteView piece);
+  // Takes the place of the entry at `path`, which lies in the draft's folder. Once only.
+  void Replace(const std::filesystem::path& path, Durability durability);
+
+ private:
+  std::filesystem::path folder_;
+  std::filesystem::path draft_;  // empty once it has replaced the entry
+  int file_;
+};
+
+// Makes what has been written to the file system that holds `folder` survive power loss, the folder's own entries
+// included: one step for any number of files written with Durability::kSurvivesKill.
+void MakeDurable(const std::filesystem::path& folder);
 
 // Removes, anywhere under `folder`, the drafts that the two above left when their process ended in the middle of a
 // write. A draft that is being written, by this process or by any other, stays. Whatever cannot be read or removed is
