@@ -199,6 +199,7 @@ class NoticeBench {
       seen_list.push_back(Concat(now, ':', MessageStr::CustomNotification, ':', Digest(i)));
     rig_.engine().preferences().Set(kSeenKey, ToCompact(seen_list));
     std::vector<std::string> page;
+    page.reserve(fresh);
     for (int i = 0; i < fresh; ++i) {
       page.push_back(ToCompact({{"noticeContent", {{"msgType", 7}, {"content", {{"n", Digest(++sent_)}}}}}}));
     }

@@ -45,8 +45,9 @@ Engine::~Engine() {
 
 bool Engine::SavePreferences() {
   std::function<void()> save = preferences_ ? preferences_->TakeSave() : nullptr;
-  if (save) Service<Worker>().Run(std::move(save));
-  return static_cast<bool>(save);
+  if (!save) return false;
+  Service<Worker>().Run(std::move(save));
+  return true;
 }
 
 bool Engine::ReleaseServices() {
