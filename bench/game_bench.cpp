@@ -6,9 +6,15 @@
 
 #include "bench/figure.h"
 #include "bench/measure.h"
+#include "bootstrap/url_manager.h"
 #include "datastore/base_data.h"
 #include "net/http_manager.h"
+#include "net/message_str.h"
+#include "platform/crypto/sha256.h"
+#include "platform/storage/preferences.h"
+#include "records/record_cache.h"
 #include "records/sdk_utils.h"
+#include "sdk/message_handler.h"
 #include "tests/support/game_rig.h"
 
 namespace storyshell::bench {
@@ -105,6 +111,8 @@ const Figure kContentEdit("content_edit_ratio", 1.5, [] {
 // Writes one record over a transport that answers at once.
 class WriteBench {
  public:
+  static constexpr const char* kSmall = R"({"n":0})";
+
   explicit WriteBench(const std::string& content) {
     rig_.server->SetTamper(nullptr);
     http_->inner = std::exchange(rig_.options.http, http_);
@@ -116,11 +124,19 @@ class WriteBench {
 
   // The time of one write, without the transport's and the server's.
   Elapsed Write() {
-    http_->spent = {};
-    const int changes = data_->changes;
-    const Elapsed total = TimeOf([&] { data_->SetPropertyValue("R.n", changes).Take(); });
-    Check(data_->changes > changes, "the write was not confirmed");
-    return total - http_->spent;
+    return Timed([&] { data_->SetPropertyValue("R.n", data_->changes).Take(); });
+  }
+
+  // The same for a batch of `count` new members, on a cached copy that another player's write has made old, so that
+  // the batch is applied twice: to the cached copy, and after the conflict to the server's.
+  Elapsed WriteMembers(int count) {
+    rig_.WriteOnServer("R", kSmall);
+    Records().LocalDataAdd("R", JsonRef::Object({{"bizContent", kSmall}, {"dataVersion", "0"}}));
+    const JsonRef batch = JsonRef::Object();
+    for (int i = 0; i < count; ++i) {
+      batch[Concat("member", i)] = {{"id", i}, {"name", Concat("道具 number ", i)}, {"owned", i % 2 == 0}};
+    }
+    return Timed([&] { rig_.Await(data_->SetProperty(batch, "R", 3)); });
   }
 
  private:
@@ -130,6 +146,14 @@ class WriteBench {
     void onChange(JsonRef /*record*/) override { ++changes; }
     int changes = 0;
   };
+
+  Elapsed Timed(const Action& write) {
+    http_->spent = {};
+    const int changes = data_->changes;
+    const Elapsed total = TimeOf(write);
+    Check(data_->changes > changes, "the write was not confirmed");
+    return total - http_->spent;
+  }
 
   struct TimedHttp : HttpClient {
     Task<HttpResponse> Send(HttpRequest request) override {
@@ -150,6 +174,57 @@ const Figure kVersionedWrite("versioned_write_ratio", 4, [] {
   const std::string content = LargeContent();
   WriteBench bench(content);
   return ReportedTimeRatio([&] { return bench.Write(); }, [&] { return TimeOf([&] { StockParseAndPrint(content); }); });
+});
+
+// Twice the members against as many: 2 if a batch costs in proportion to its size.
+const Figure kBatchWriteGrowth("batch_write_growth_ratio", 2.5, [] {
+  constexpr int kMembers = 256;
+  WriteBench bench(WriteBench::kSmall);
+  return ReportedTimeRatio([&] { return bench.WriteMembers(2 * kMembers); },
+                           [&] { return bench.WriteMembers(kMembers); });
+});
+
+// ---- Notices
+
+// A player who has seen some notices in the last seconds, and gets a poll page of new ones.
+class NoticeBench {
+ public:
+  NoticeBench() { UrlManager::instance().SetToken("https://h/?project_id=12&project_status=draft"); }
+
+  // The main thread's time for `fresh` notices after `seen`, to the end of their frame.
+  Elapsed Page(int seen, int fresh) {
+    const std::int64_t now = rig_.engine().time().UnixMilliseconds();
+    Json seen_list = Json::array();
+    for (int i = 0; i < seen; ++i)
+      seen_list.push_back(Concat(now, ':', MessageStr::CustomNotification, ':', Digest(i)));
+    rig_.engine().preferences().Set(kSeenKey, ToCompact(seen_list));
+    std::vector<std::string> page;
+    page.reserve(fresh);
+    for (int i = 0; i < fresh; ++i) {
+      page.push_back(ToCompact({{"noticeContent", {{"msgType", 7}, {"content", {{"n", Digest(++sent_)}}}}}}));
+    }
+    return TimeOf([&] {
+      for (const std::string& notice : page) MessageHandler::OnMessage(MessageStr::CustomNotification, notice, now);
+      rig_.Frame();
+    });
+  }
+
+ private:
+  static constexpr const char* kSeenKey = "project.12user.status.draft";
+
+  static std::string Digest(int n) { return Sha256Hex(AsBytes(std::to_string(n))); }
+
+  Rig rig_;
+  int sent_ = 0;
+};
+
+// A page of 128 after 4,096 seen, and one twice that: 2 if the cost is in proportion to the notices.
+const Figure kNoticePageGrowth("notice_page_growth_ratio", 2.5, [] {
+  constexpr int kSeen = 4096;
+  constexpr int kFresh = 128;
+  NoticeBench bench;
+  return ReportedTimeRatio([&] { return bench.Page(2 * kSeen, 2 * kFresh); },
+                           [&] { return bench.Page(kSeen, kFresh); });
 });
 
 }  // namespace

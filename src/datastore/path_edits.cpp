@@ -1,6 +1,7 @@
 // The operations of DataManager on one place inside a record.
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "datastore/data_manager.h"
@@ -130,7 +131,8 @@ Task<NullableText> EditAllAndWrite(JsonRef json, int tries, Trace trace) {
 
   std::string key;
   std::string version;
-  std::string content;
+  std::optional<RunningContent> content;
+  const auto text = [&content]() -> const std::string& { return content->text(); };
   int count = 0;
   for (const auto& [name, value] : changes->items()) {
     trace(name, ": ", [&] { return MaskIfSecret(name, ToText(value)); });
@@ -142,21 +144,22 @@ Task<NullableText> EditAllAndWrite(JsonRef json, int tries, Trace trace) {
       const JsonRef record = co_await Fetch(key, trace);
       if (!record) co_return std::nullopt;
       version = VersionText(*record);
-      content = SdkUtils::SetDeepObj(*record, path.bizContentKey, value);
+      content.emplace(*record);
     } else {
-      trace("newVal ", content);
-      content = SdkUtils::SetDeepObjDefault(std::move(content), path.bizContentKey, value);
+      trace("newVal ", text);
     }
-    trace("SetDeepObj ", content);
+    content->Set(path.bizContentKey, value);
+    trace("SetDeepObj ", text);
   }
 
+  std::string edited = content ? content->text() : "";
   json["dataVersion"] = version;
-  json["bizContent"] = content;
+  json["bizContent"] = edited;
   json["bizFields"] = key;
   Authorise(json, {check::kFields});
   Records().LocalDataAdd(key, RecordFrom(*json));
   const NullableText confirmed = co_await Sdk().BatchUpdateGlobalDataWithDataVersionAsync(json, changes, tries);
-  co_return confirmed ? NullableText(std::move(content)) : std::nullopt;
+  co_return confirmed ? NullableText(std::move(edited)) : std::nullopt;
 }
 
 // ---- Counting on the server.

@@ -44,9 +44,16 @@ Engine::~Engine() {
   // released is followed by another round.
   do {
     detail::Coroutine::StopAll();
-  } while (scene_.Release() || ReleaseServices() || main_thread_.Clear());
+  } while (scene_.Release() || SavePreferences() || ReleaseServices() || main_thread_.Clear());
   EngineLog::SetSink(nullptr);
   current = nullptr;
+}
+
+bool Engine::SavePreferences() {
+  std::function<void()> save = preferences_ ? preferences_->TakeSave() : nullptr;
+  if (!save) return false;
+  Service<Worker>().Run(std::move(save));
+  return true;
 }
 
 bool Engine::ReleaseServices() {
@@ -75,11 +82,14 @@ void Engine::Step() {
   // NOLINTNEXTLINE(modernize-loop-convert): one service may bring in another
   for (std::size_t i = 0; i < services_.size(); ++i) LogExceptions([&] { services_[i].second->OnEndOfFrame(); });
   scene_.EndFrame();
+  SavePreferences();
   stepping_ = false;
 }
 
 void Engine::Quit() {
-  if (!std::exchange(has_quit_, true)) scene_.Quit();
+  if (std::exchange(has_quit_, true)) return;
+  scene_.Quit();
+  SavePreferences();
 }
 
 const std::filesystem::path& Engine::DataFolder() {

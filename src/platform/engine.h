@@ -55,16 +55,17 @@ class Engine {
   explicit Engine(EngineOptions options);
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
-  // Quits, destroys the scene, and then destroys every suspended task without resuming it.
+  // Quits, destroys the scene, and then destroys every suspended task without resuming it. Returns once the
+  // preferences are written.
   ~Engine();
 
   // Throws when there is no engine.
   static Engine& Current();
 
   // One frame: time advances; then come results from other threads, the components, the waits that are due, the
-  // services, and last the destruction that was put off.
+  // services, the destruction that was put off, and last the start of a write of the preferences, if they changed.
   void Step();
-  // Tells the components, once, that the application quits.
+  // Tells the components, once, that the application quits, and starts to save the preferences.
   void Quit();
 
   // The URL that opened the app, if any; set by the embedding program.
@@ -97,6 +98,8 @@ class Engine {
   }
 
  private:
+  // Hands the worker the write of the preferences, if they changed. Returns whether they had.
+  bool SavePreferences();
   // The services and the network clients. Returns whether there were any.
   bool ReleaseServices();
 

@@ -19,6 +19,8 @@ class ContentPath {
 
   // Null when the document has no such place.
   Json* Select(Json& document) const;
+  // How many levels below the top the place lies.
+  std::size_t depth() const { return steps_.size(); }
   Json::json_pointer ToPointer() const;
 
  private:

@@ -20,23 +20,34 @@ bool NestsDeeperThan(const Json& value, int levels) {
                                     [levels](const Json& inner) { return NestsDeeperThan(inner, levels - 1); });
 }
 
-// The text of a document that has taken a new value. Stored too deep to be parsed, the record would be lost to every
-// player.
-std::string ReadableText(const Json& document) {
-  if (NestsDeeperThan(document, kMaxJsonDepth)) {
+// Stored too deep to be parsed, the record would be lost to every player.
+void RequireReadable(const Json& value, int levels) {
+  if (NestsDeeperThan(value, levels)) {
     throw JsonError(Concat("the edit would nest the content deeper than ", kMaxJsonDepth, " levels"));
   }
+}
+
+// The text of a document that has taken a new value.
+std::string ReadableText(const Json& document) {
+  RequireReadable(document, kMaxJsonDepth);
   return ToIndented(document);
 }
 
-std::string WithValueAt(Json document, std::string_view path, const Json& value) {
-  if (Json* place = ContentPath(path).Select(document)) {
-    *place = value;
-  } else {
-    AsObject(document, "the content");
-    document[path] = value;
-    EngineLog::Console("Path '", path, "' not found in JSON.");
+// Returns how many levels below the top `value` now lies.
+std::size_t PutValueAt(Json& document, std::string_view path, const Json& value) {
+  const ContentPath place(path);
+  if (Json* found = place.Select(document)) {
+    *found = value;
+    return place.depth();
   }
+  AsObject(document, "the content");
+  document[path] = value;
+  EngineLog::Console("Path '", path, "' not found in JSON.");
+  return 1;
+}
+
+std::string WithValueAt(Json document, std::string_view path, const Json& value) {
+  PutValueAt(document, path, value);
   return ReadableText(document);
 }
 
@@ -118,6 +129,26 @@ std::string SdkUtils::RemoveValueAtIndex(const Json& content, std::string_view p
     EngineLog::Console("Path '", path, "' not found or index out of bounds in JSON.");
   }
   return Logged(ToIndented(document));
+}
+
+RunningContent::RunningContent(const Json& record) : document_(ContentOf(record)) {}
+
+void RunningContent::Set(std::string_view path, const Json& value) {
+  text_.reset();
+  const bool was_checked = std::exchange(checked_, false);
+  const std::size_t depth = PutValueAt(document_, path, value);
+  if (was_checked) {
+    // Only the new value can have made a readable document too deep.
+    RequireReadable(value, kMaxJsonDepth - static_cast<int>(depth));
+  } else {
+    RequireReadable(document_, kMaxJsonDepth);
+  }
+  checked_ = true;
+}
+
+const std::string& RunningContent::text() {
+  if (!text_) text_ = ToIndented(document_);
+  return *text_;
 }
 
 std::int32_t SdkUtils::FindIndex(const Json& content, std::string_view path, const ElementMatch& match) {

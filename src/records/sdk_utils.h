@@ -70,4 +70,21 @@ class SdkUtils {
   static std::string Logged(std::string document);
 };
 
+// The content that a batch makes: SetDeepObj on the record, then SetDeepObjDefault on the text of each edit before.
+// Each edit yields the same document and fails alike, but the content is parsed once and printed only when its text
+// is asked for, so that a batch costs in proportion to its size.
+class RunningContent {
+ public:
+  explicit RunningContent(const Json& record);
+
+  void Set(std::string_view path, const Json& value);
+  // The indented text after the last Set.
+  const std::string& text();
+
+ private:
+  Json document_;
+  bool checked_ = false;  // whether the document is known to nest no deeper than kMaxJsonDepth
+  std::optional<std::string> text_;
+};
+
 }  // namespace storyshell

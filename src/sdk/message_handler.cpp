@@ -1,5 +1,9 @@
 #include "sdk/message_handler.h"
 
+#include <climits>
+#include <functional>
+#include <optional>
+#include <queue>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -21,22 +25,26 @@ constexpr std::int64_t kOldestNoticeMs = 20000;
 constexpr const char* kLastTimestampKey = "DistinctMessage";
 
 // Zero for a time in the future. Unsigned, so that no send time can overflow it.
-std::uint64_t AgeMs(std::int64_t send_time) {
-  const std::int64_t now = Engine::Current().time().UnixMilliseconds();
+std::uint64_t AgeMs(std::int64_t send_time, std::int64_t now) {
   return send_time < now ? static_cast<std::uint64_t>(now) - static_cast<std::uint64_t>(send_time) : 0;
 }
+
+std::int64_t NowMs() { return Engine::Current().time().UnixMilliseconds(); }
 
 // "send time:message id:digest". Every notice has the same message id, so that alone would not tell two apart.
 std::string IdentityOf(const std::string& message_id, const std::string& content, std::int64_t send_time) {
   return Concat(send_time, ':', message_id, ':', Sha256Hex(AsBytes(content)));
 }
 
-// A notice past the age limit is refused anyway, so it need not be remembered. Nor need an entry of another form.
-bool IsSpent(const std::string& identity) {
-  const auto parts = Split(identity, ':');
-  const auto send_time = TryParseInt64(parts.front());
-  return parts.size() == 1 || !send_time || AgeMs(*send_time) > kOldestNoticeMs;
+// An entry of another form has none, and counts as sent at the dawn of time.
+std::int64_t SendTimeOf(std::string_view identity) {
+  const std::size_t colon = identity.find(':');
+  const auto send_time = colon == std::string_view::npos ? std::nullopt : TryParseInt64(identity.substr(0, colon));
+  return send_time.value_or(INT64_MIN);
 }
+
+// A notice past the age limit is refused anyway, so it need not be remembered. Nor need an entry of another form.
+bool IsSpent(std::int64_t send_time, std::int64_t now) { return AgeMs(send_time, now) > kOldestNoticeMs; }
 
 // A scene change drops the launch parameters and the message offset alike. The poll then brings the notices again, and
 // must find them under the same key.
@@ -46,36 +54,75 @@ std::string SeenListKey() {
                 launch.LastKnown("project_status"));
 }
 
-// Each seen list as it was last read or written. Overlapping polls bring every notice many times, and this refuses the
-// repeats without the list being parsed for each. The stored text decides: a list that anyone else has changed, or
-// cleared, is read again.
-struct SeenList {
-  std::string text;
-  std::vector<std::string> ids;  // in the order in which they were added
-  std::unordered_set<std::string> known;
+// A seen list as it was last read from its preference or written to it. The preference holds the ids as a compact JSON
+// array, in the order in which they were added. A new id is appended to that text in place, and the whole text is
+// written afresh only when entries are forgotten, so that a page of notices costs in proportion to its size. The
+// preference's version decides: a list that anyone else has changed, or cleared, is read again.
+class SeenList {
+ public:
+  // Whether the id is new. If so, it is added, and the spent entries are forgotten.
+  bool Add(const std::string& key, const std::string& id) {
+    Preferences& preferences = Engine::Current().preferences();
+    if (preferences.Version(key) != version_) Read(key, preferences.Get(key));
+    if (known_.contains(id)) return false;
+    // The first poll after a start brings all old notices again; they cost no write.
+    const std::int64_t now = NowMs();
+    const std::int64_t send_time = SendTimeOf(id);
+    if (IsSpent(send_time, now)) return true;
 
-  void Forget(const auto& spent) {
-    std::erase_if(ids, [&](const std::string& id) { return spent(id) && known.erase(id) == 1; });
+    const bool forgot = Forget(now);
+    ids_.push_back(id);
+    known_.insert(id);
+    send_times_.push(send_time);
+    if (forgot || !compact_) {
+      preferences.Set(key, ToCompact(ToJson(ids_)));
+      compact_ = true;
+    } else {
+      preferences.Edit(key, [&id](std::string& text) {
+        text.pop_back();
+        text += ',';
+        text += ToCompact(Json(id));
+        text += ']';
+      });
+    }
+    version_ = preferences.Version(key);
+    return true;
   }
+
+ private:
+  // A list that cannot be read is logged and taken as empty, so that the next notice replaces it.
+  void Read(const std::string& key, const std::string& text) {
+    *this = {};
+    version_ = Engine::Current().preferences().Version(key);
+    if (text.empty()) return;
+    try {
+      ids_ = FromJson<std::vector<std::string>>(AsArray(ParseJson(text), "the seen-message list"));
+    } catch (const std::exception& error) {
+      Logger::LogError("the seen-message list in the preference ", key,
+                       " cannot be read, and is replaced: ", error.what());
+    }
+    known_ = {ids_.begin(), ids_.end()};
+    for (const std::string& id : ids_) send_times_.push(SendTimeOf(id));
+  }
+
+  // Drops the spent entries. Returns whether there were any.
+  bool Forget(std::int64_t now) {
+    if (send_times_.empty() || !IsSpent(send_times_.top(), now)) return false;
+    std::erase_if(ids_, [&](const std::string& id) { return IsSpent(SendTimeOf(id), now) && known_.erase(id) == 1; });
+    while (!send_times_.empty() && IsSpent(send_times_.top(), now)) send_times_.pop();
+    return true;
+  }
+
+  std::uint64_t version_ = 0;
+  bool compact_ = false;  // whether the stored text is the compact JSON of ids_, as this writes it
+  std::vector<std::string> ids_;
+  std::unordered_set<std::string> known_;
+  std::priority_queue<std::int64_t, std::vector<std::int64_t>, std::greater<>> send_times_;  // of ids_, earliest first
 };
 
 struct SeenLists : EngineService {
   std::unordered_map<std::string, SeenList> by_key;
 };
-
-// A list that cannot be read is logged and taken as empty, so that the next notice replaces it.
-SeenList ReadSeenList(const std::string& key, std::string text) {
-  SeenList list{.text = std::move(text)};
-  if (list.text.empty()) return list;
-  try {
-    list.ids = FromJson<std::vector<std::string>>(AsArray(ParseJson(list.text), "the seen-message list"));
-  } catch (const std::exception& error) {
-    Logger::LogError("the seen-message list in the preference ", key,
-                     " cannot be read, and is replaced: ", error.what());
-  }
-  list.known = {list.ids.begin(), list.ids.end()};
-  return list;
-}
 
 // Notes the timestamp, if it is later than all before it.
 bool IsLatest(const std::string& timestamp) {
@@ -160,7 +207,7 @@ void MessageHandler::OnReceiveCustomMessage(const std::string& /*msgId*/, const 
 void MessageHandler::OnUpdatePage(const std::string& msgId, const std::string& jsonData, std::int64_t msgSendTime) {
   if (!GetMsgIds(IdentityOf(msgId, jsonData, msgSendTime))) return;
   EngineLog::Console("当前 Unix 时间戳（秒）: ", Engine::Current().time().UnixSeconds());
-  if (const std::uint64_t age = AgeMs(msgSendTime); age > kOldestNoticeMs) {
+  if (const std::uint64_t age = AgeMs(msgSendTime, NowMs()); age > kOldestNoticeMs) {
     return Logger::Log("Meseeage发送时间超过了", age, ":ms");
   }
   const Json notice = ParseJsonObject(jsonData);
@@ -170,19 +217,7 @@ void MessageHandler::OnUpdatePage(const std::string& msgId, const std::string& j
 
 bool MessageHandler::GetMsgIds(const std::string& msgId) {
   const std::string key = SeenListKey();
-  Preferences& preferences = Engine::Current().preferences();
-  SeenList& seen = Engine::Current().Service<SeenLists>().by_key[key];
-  if (std::string stored = preferences.Get(key); stored != seen.text) seen = ReadSeenList(key, std::move(stored));
-  if (seen.known.contains(msgId)) return false;
-  // The first poll after a start brings all old notices again; they cost no write.
-  if (IsSpent(msgId)) return true;
-
-  seen.Forget(IsSpent);
-  seen.ids.push_back(msgId);
-  seen.known.insert(msgId);
-  seen.text = ToCompact(ToJson(seen.ids));
-  preferences.Set(key, seen.text);
-  return true;
+  return Engine::Current().Service<SeenLists>().by_key[key].Add(key, msgId);
 }
 
 }  // namespace storyshell

@@ -1,5 +1,6 @@
 // The writes of GameServerSdk. Each is one Write, run by the one routine below.
 
+#include <optional>
 #include <utility>
 
 #include "net/websocket_manager.h"
@@ -61,7 +62,7 @@ Reapply SetAll(JsonRef edits, bool logs) {
       if (logs) Logger::Log(parts...);
     };
     if (edits->empty()) throw std::invalid_argument(check::kContentKey.error);
-    std::string content;
+    std::optional<RunningContent> content;
     int count = 0;
     for (const auto& [name, value] : edits->items()) {
       log(name, ": ", [&] { return MaskIfSecret(name, ToText(value)); });
@@ -71,11 +72,11 @@ Reapply SetAll(JsonRef edits, bool logs) {
       RequireText(path, check::kContentKey);
       log("count ", count);
       if (!reply.contains("response")) return Next::kGiveUp;
-      content = count++ == 0 ? SdkUtils::SetDeepObj(ServerCopy(reply), path, value)
-                             : SdkUtils::SetDeepObjDefault(std::move(content), path, value);
-      log("SetDeepObj ", content);
+      if (count++ == 0) content.emplace(ServerCopy(reply));
+      content->Set(path, value);
+      log("SetDeepObj ", [&content]() -> const std::string& { return content->text(); });
     }
-    request["bizContent"] = std::move(content);
+    request["bizContent"] = content->text();
     return TakeVersion(reply, request);
   };
 }

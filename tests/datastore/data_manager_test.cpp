@@ -101,6 +101,29 @@ TEST_P(DataStore, ABatchIsOneWriteAndYieldsItsTextOnlyWhenConfirmed) {
   EXPECT_EQ(batch(), std::nullopt);
 }
 
+TEST_P(DataStore, ABatchLogsItsTextAtEachEditAlsoWhenItIsAppliedAgainAfterAConflict) {
+  Await(Store().GetStorageDataAsync("R"));
+  WriteOnServer("R", R"({"n":0,"theirs":1})");
+  UseTestEnvironment();
+  const auto batch = Parsed(R"({"R.n":7,"R.new":{"a":1},"R.new.a":2})");
+  EXPECT_EQ(Compacted(Await(Store().BatchSetGlobalValue(batch, 2))), R"({"n":7,"on":true,"list":[1,2],"new":{"a":2}})");
+  EXPECT_EQ(InCache("R"), R"({"n":7,"theirs":1,"new":{"a":2}})");
+
+  std::vector<std::string> texts;
+  for (const std::string& line : log->infos()) {
+    for (const std::string label : {"newVal ", "SetDeepObj "}) {
+      if (line.starts_with(label)) texts.push_back(label + Compacted(line.substr(label.size())));
+    }
+  }
+  EXPECT_THAT(
+      texts,
+      ElementsAre(R"(SetDeepObj {"n":7,"on":true,"list":[1,2]})", R"(newVal {"n":7,"on":true,"list":[1,2]})",
+                  R"(SetDeepObj {"n":7,"on":true,"list":[1,2],"new":{"a":1}})",
+                  R"(newVal {"n":7,"on":true,"list":[1,2],"new":{"a":1}})",
+                  R"(SetDeepObj {"n":7,"on":true,"list":[1,2],"new":{"a":2}})", R"(SetDeepObj {"n":7,"theirs":1})",
+                  R"(SetDeepObj {"n":7,"theirs":1,"new":{"a":1}})", R"(SetDeepObj {"n":7,"theirs":1,"new":{"a":2}})"));
+}
+
 TEST_P(DataStore, AWriteWithNoTryIsAnErrorAtOnce) {
   for (const int tries : {0, -1}) {
     EXPECT_TRUE(Await(Store().SetGlobalValue(At("R.n"), tries))) << tries;

@@ -18,18 +18,56 @@
 namespace storyshell {
 namespace {
 
-class Storage : public EngineTest {};
+class Storage : public EngineTest {
+ protected:
+  // Waits, without a frame, for the jobs that the worker has been given.
+  void AwaitWorker() {
+    std::atomic<bool> done = false;
+    engine().Service<Worker>().Run([&done] {
+      done = true;
+      done.notify_one();
+    });
+    done.wait(false);
+  }
+  std::string Saved(const char* key) const { return Preferences(folder / "data" / ".preferences.json").Get(key); }
+};
 
 TEST_F(Storage, PreferencesLastAcrossRunsAndSurviveAFailedWrite) {
   engine().preferences().Set("seen", "old");
+  Frame();
+  AwaitWorker();
   {
     const FullDisk full;
-    engine().preferences().Set("seen", std::string(1000, 'x'));
+    for (int i = 0; i < 10; ++i) engine().preferences().Set("seen", std::string(1000 + i, 'x'));
+    Frame();
+    AwaitWorker();
   }
+  EXPECT_EQ(engine().preferences().Get("seen"), std::string(1009, 'x'));
+  // One write for the frame.
   EXPECT_THAT(log->errors(), ElementsAre(StartsWith("the preferences were not saved")));
   Restart();
   EXPECT_EQ(engine().preferences().Get("seen"), "old");
   EXPECT_EQ(std::ranges::distance(std::filesystem::directory_iterator(engine().DataFolder())), 1);
+}
+
+TEST_F(Storage, PreferencesReachTheFileAfterTheFrameAtQuitAndAtShutdown) {
+  Preferences& preferences = engine().preferences();
+  preferences.Set("a", "1");
+  preferences.Edit("a", [](std::string& text) { text += '0'; });
+  EXPECT_EQ(preferences.Get("a"), "10");
+  EXPECT_EQ(Saved("a"), "");
+  Frame();
+  AwaitWorker();
+  EXPECT_EQ(Saved("a"), "10");
+
+  preferences.Set("a", "2");
+  engine().Quit();
+  AwaitWorker();
+  EXPECT_EQ(Saved("a"), "2");
+
+  preferences.Set("a", "3");
+  Shutdown();
+  EXPECT_EQ(Saved("a"), "3");
 }
 
 TEST_F(Storage, CorruptPreferencesAreLoggedAndReadAsEmpty) {

@@ -53,6 +53,37 @@ TEST_F(ContentEdits, AnEditThatCouldNotBeReadAgainIsRefused) {
   EXPECT_THROW(SdkUtils::AddValueAtIndex(record, "list", 0, nested(kMaxJsonDepth - 1)), JsonError);
 }
 
+TEST_F(ContentEdits, ARunningContentGivesWhatEachEditWouldGiveTheTextOfTheOneBefore) {
+  const Json record = Record(R"({"a":{"b":[1,2]},"m":0.1})");
+  RunningContent content(record);
+  std::string expected;
+  for (const auto& [path, value] : std::initializer_list<std::pair<const char*, Json>>{
+           {"a.b[1]", 3}, {"c", {{"d", 1}}}, {"c.d", {1, "二"}}, {"c.d[1]", nullptr}, {"a", 0.5}}) {
+    expected = expected.empty() ? SdkUtils::SetDeepObj(record, path, value)
+                                : SdkUtils::SetDeepObjDefault(Json(expected), path, value);
+    content.Set(path, value);
+    EXPECT_EQ(content.text(), expected) << path;
+  }
+  EXPECT_THAT(log->console(), ElementsAre("Path 'c' not found in JSON.", "Path 'c' not found in JSON."));
+
+  // Wherever an edit puts its value, the content stays readable.
+  const auto nested = [](int levels) { return ParseJson(std::string(levels, '[') + std::string(levels, ']')); };
+  for (const auto& [path, levels, readable] : {std::tuple{"list", kMaxJsonDepth - 1, true},
+                                               {"list[0]", kMaxJsonDepth - 2, true},
+                                               {"list[0]", kMaxJsonDepth - 1, false},
+                                               {"x", kMaxJsonDepth - 1, true},
+                                               {"x", kMaxJsonDepth, false}}) {
+    RunningContent deep(Record(R"({"list":[]})"));
+    deep.Set("list", nested(kMaxJsonDepth - 1));
+    if (readable) {
+      deep.Set(path, nested(levels));
+      EXPECT_NO_THROW(ParseJson(deep.text())) << path << levels;
+    } else {
+      EXPECT_THROW(deep.Set(path, nested(levels)), JsonError) << path << levels;
+    }
+  }
+}
+
 TEST_F(ContentEdits, RemovePropertyWalksSegmentsAndSaysWhereItStopped) {
   UseTestEnvironment();
   const std::string content = R"({"a":{"b":1},"b":2,"list":[{"n":1},{"n":2}]})";

@@ -1,6 +1,8 @@
 #include "bootstrap/net_event_manager.h"
 #include "bootstrap/url_manager.h"
 #include "net/message_str.h"
+#include "platform/crypto/sha256.h"
+#include "platform/json/json_record.h"
 #include "platform/storage/preferences.h"
 #include "sdk/message_handler.h"
 #include "tests/support/game_test.h"
@@ -129,6 +131,29 @@ TEST_F(Messages, TheStoredListDecidesWhatWasSeen) {
   UrlManager::instance().SetToken("https://h/?project_id=13");
   MessageHandler::OnUpdatePage("id", notice, now);
   EXPECT_THAT(received, ElementsAre("a", "a", "a"));
+}
+
+TEST_F(Messages, TheStoredListHoldsTheUnspentIdsInTheOrderAdded) {
+  const auto id = [](std::int64_t send_time, const std::string& content) {
+    return Concat(send_time, ":id:", Sha256Hex(AsBytes(content)));
+  };
+  const std::int64_t start = engine().time().UnixMilliseconds();
+  const std::string recent = id(start - 1000, "recent");
+  engine().preferences().Set(
+      kSeenKey, Concat(R"([ "another form", ")", id(start - 30'000, "spent"), R"(", ")", recent, R"(" ])"));
+  std::vector<std::string> expected = {recent};
+  const auto notice = [&](const char* n) {
+    const std::string content = ToText(Notice(n)["msgPreContent"]);
+    const std::int64_t now = engine().time().UnixMilliseconds();
+    MessageHandler::OnUpdatePage("id", content, now);
+    expected.push_back(id(now, content));
+    EXPECT_EQ(engine().preferences().Get(kSeenKey), ToCompact(ToJson(expected))) << n;
+  };
+  for (const char* n : {"a", "b", "c"}) notice(n);
+  Frame(20s);
+  expected.erase(expected.begin());
+  notice("d");
+  EXPECT_THAT(received, ElementsAre("a", "b", "c", "d"));
 }
 
 TEST_F(Messages, AStoredListThatCannotBeReadIsReplaced) {
