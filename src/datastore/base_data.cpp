@@ -3,10 +3,10 @@
 #include "datastore/base_data.h"
 
 #include <exception>
-#include <unordered_map>
 #include <vector>
 
 #include "datastore/data_manager.h"
+#include "platform/text/text_hash.h"
 #include "records/content_path.h"
 #include "sdk/request_checks.h"
 
@@ -31,7 +31,7 @@ struct Creations : EngineService {
     const std::type_info* type;
     std::vector<TaskSource<Created>> waiting;
   };
-  std::unordered_map<std::string, Creation> by_key;
+  TextHashMap<Creation> by_key;
 };
 
 // Ends the creation under `key` and passes what it yields, or its error, to those who wait for it.

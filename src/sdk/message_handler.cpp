@@ -1,6 +1,6 @@
 #include "sdk/message_handler.h"
 
-#include <unordered_set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -10,6 +10,7 @@
 #include "platform/crypto/sha256.h"
 #include "platform/json/json_record.h"
 #include "platform/storage/preferences.h"
+#include "platform/text/text_hash.h"
 #include "records/record.h"
 #include "records/record_cache.h"
 #include "sdk/request_checks.h"
@@ -52,7 +53,7 @@ std::string SeenListKey() {
 struct SeenList {
   std::string text;
   std::vector<std::string> ids;  // in the order in which they were added
-  std::unordered_set<std::string> known;
+  TextHashSet known;
 
   void Forget(const auto& spent) {
     std::erase_if(ids, [&](const std::string& id) { return spent(id) && known.erase(id) == 1; });
