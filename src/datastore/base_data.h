@@ -35,7 +35,8 @@ concept MayNotFit =
 // under a key hears of changes and errors. A constructor only sets fields: binding a callback to the object, or
 // starting one of its tasks, throws there. Main thread only.
 //
-// A path is "Record.path": the record key, a dot, and a ContentPath.
+// A path is "Record.path": the record key, a dot, and a ContentPath. So no path can name a record whose key holds a
+// dot: the writes refuse, in their task, a path that begins with such a key, this object's own or a batch's.
 class BaseData : public RecordObserver, public std::enable_shared_from_this<BaseData> {
  public:
   struct MySendMessage {
@@ -187,8 +188,8 @@ class BaseData : public RecordObserver, public std::enable_shared_from_this<Base
 
   // {"bizFields", "sKey"} and then `more`.
   JsonRef Request(Json::initializer_list_t more = {}) const;
-  // The same for an edit by path, which throws if the key holds a dot.
-  JsonRef PathEdit(Json::initializer_list_t more) const;
+  // The same with {"key": property} before `more`, for an edit by path.
+  JsonRef PathEdit(std::string_view property, Json::initializer_list_t more = {}) const;
   JsonRef Select(std::string_view property) const;
 };
 

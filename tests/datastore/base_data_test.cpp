@@ -193,11 +193,25 @@ TEST_F(DataObjects, OneWhoseKeyHoldsADotRefusesPathEditsButReads) {
     Task<NullableText> edit = edits[i]();  // fails in its task, not here
     EXPECT_THAT(ErrorOf([&] { Await(std::move(edit)); }), HasSubstr(R"("R1.5")")) << i;
   }
-  EXPECT_NO_THROW(data->test());
   EXPECT_THAT(sent, IsEmpty());
   EXPECT_EQ(InCache("R1"), R"({"n":0,"list":[]})");
   EXPECT_EQ(ParseJson(*data->GetStrProperty("bizContent")), ParseJson(kDefault));
   EXPECT_TRUE(Await(data->refresh()));
+}
+
+TEST_F(DataObjects, OneWhoseKeyHoldsADotWritesOtherRecordsAndUpdatesItsOwn) {
+  const auto data = Await(BaseData::GetBaseDataByKey<OpenData>("1.5"));
+  WriteOnServer("R2", kDefault);
+  EXPECT_TRUE(Await(data->SetMulProperty(Parsed(R"({"R2.n":7})"))));
+  EXPECT_TRUE(Await(data->SetProperty(Parsed(R"({"R2.list":[8]})"), 3)));
+  EXPECT_TRUE(Await(data->SetProperty(Parsed(R"({"a":9})"), "R2", 3)));
+  EXPECT_TRUE(Await(data->SetPropertyValue("R2.b", 10)));
+  EXPECT_EQ(OnServer("R2"), R"({"n":7,"list":[8],"a":9,"b":10})");
+
+  // The server takes the path after the first dot, within this object's own record.
+  EXPECT_TRUE(Await(data->incProperty("R2.n", 5, 100)));
+  EXPECT_TRUE(Await(data->SetProperty("m", 6)));
+  EXPECT_EQ(OnServer("R1.5"), R"({"n":5,"list":[],"m":6})");
 }
 
 TEST_F(DataObjects, AskTheServerToUpdateTheirOwnRecord) {
