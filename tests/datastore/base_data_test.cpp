@@ -106,6 +106,26 @@ TEST_F(DataObjects, CallsOfARelatedClassWhileTheRecordIsCreatedShareItToo) {
   Await(std::move(c));
 }
 
+TEST_F(DataObjects, ACallOfAnotherClassCreatesItsOwnAfterTheCreationItWaitedForFails) {
+  struct Refusing : OpenData {
+    void onChange(JsonRef /*jobject*/) override { throw std::runtime_error("refused"); }
+  };
+  struct Other : OpenData {};
+  const auto other_creates_its_own = [&](const std::string& id, auto failing) {
+    Task<std::shared_ptr<Other>> other = BaseData::GetBaseDataByKey<Other>(id);
+    EXPECT_THAT(ErrorOf([&] { Await(std::move(failing)); }), Not(IsEmpty())) << id;
+    const auto object = Await(std::move(other));
+    EXPECT_TRUE(object && object->IsInited()) << id;
+    EXPECT_EQ(Store().GetBaseData("R" + id), object) << id;
+    EXPECT_THAT(sent, SizeIs(2)) << id;
+    sent.clear();
+  };
+  mishaps = {{kAnswer, "not JSON", 1s}};
+  other_creates_its_own("1", BaseData::GetBaseDataByKey<OpenData>("1"));
+  mishaps = {{.delay = 1s}};
+  other_creates_its_own("2", BaseData::GetBaseDataByKey<Refusing>("2"));
+}
+
 TEST_F(DataObjects, MayStartFromGivenData) {
   const auto data = Await(BaseData::GetBaseDataByKey<OpenData>("1", Start()));
   EXPECT_THAT(data->contents, ElementsAre(R"({"n":4})", R"({"n":4})"));
