@@ -54,8 +54,8 @@ const Figure kJsonWidth("json_width_growth", 15, [] {
     for (std::size_t i = 0; i < names.size(); ++i) object[names[i]] = 100'000 + i;
     return [text = ToCompact(object)] { DoNotOptimize(ToCompact(ParseJson(text))); };
   };
-  std::vector<std::string> ordinary;  // as long as those
-  for (int i = 0; i < 1000; ++i) ordinary.push_back(Concat("member", 1'000'000'000 + i));
+  std::vector<std::string> ordinary(1000);  // as long as those
+  for (std::size_t i = 0; i < ordinary.size(); ++i) ordinary[i] = Concat("member", 1'000'000'000 + i);
   return TimeRatio(parse_and_print(KeysOfOneStandardHash(10'000)), parse_and_print(ordinary));
 });
 
