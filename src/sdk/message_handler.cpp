@@ -1,6 +1,5 @@
 #include "sdk/message_handler.h"
 
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -61,7 +60,7 @@ struct SeenList {
 };
 
 struct SeenLists : EngineService {
-  std::unordered_map<std::string, SeenList> by_key;
+  TextHashMap<SeenList> by_key;
 };
 
 // A list that cannot be read is logged and taken as empty, so that the next notice replaces it.

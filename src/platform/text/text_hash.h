@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -27,7 +28,7 @@ using TextHashMap = std::unordered_map<std::string, Value, TextHash, std::equal_
 using TextHashSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
 
 // SipHash with `compression` rounds a block and `finalization` rounds at the end, under `key`. TextHash is
-// SipHash<1, 3> under the process's secret.
+// SipHash<1, 3> under the process's secret; SipHash<2, 4> is the published reference form.
 struct SipKey {
   std::uint64_t k0;
   std::uint64_t k1;
