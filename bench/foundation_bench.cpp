@@ -7,6 +7,7 @@
 #include "platform/json/json.h"
 #include "platform/log/masking.h"
 #include "platform/task/waits.h"
+#include "tests/support/aimed_keys.h"
 #include "tests/support/rig.h"
 
 namespace storyshell::bench {
@@ -47,13 +48,17 @@ const Figure kSleepingDelays("sleeping_delays_growth", 2, [] {
   return ReportedTimeRatio(frames_among(10'000), frames_among(10));
 });
 
+// The wide object's member names are chosen, as anyone can, to share one hash of the standard library's: only an index
+// that outsiders cannot aim at keeps it linear.
 const Figure kJsonWidth("json_width_growth", 15, [] {
-  const auto parse_and_print = [](int width) {
+  const auto parse_and_print = [](const std::vector<std::string>& names) {
     Json object;
-    for (int i = 0; i < width; ++i) object[Concat("member", 100'000 + i)] = 100'000 + i;
+    for (std::size_t i = 0; i < names.size(); ++i) object[names[i]] = 100'000 + i;
     return [text = ToCompact(object)] { DoNotOptimize(ToCompact(ParseJson(text))); };
   };
-  return TimeRatio(parse_and_print(10'000), parse_and_print(1000));
+  std::vector<std::string> ordinary(1000);  // as long as those
+  for (std::size_t i = 0; i < ordinary.size(); ++i) ordinary[i] = Concat("member", 1'000'000'000 + i);
+  return TimeRatio(parse_and_print(KeysOfOneStandardHash(10'000)), parse_and_print(ordinary));
 });
 
 // A short line costs the same whatever the secrets that are remembered: 64 of 64 KiB holding "/" against 64 of 8 bytes.

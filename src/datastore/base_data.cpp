@@ -3,10 +3,10 @@
 #include "datastore/base_data.h"
 
 #include <exception>
-#include <unordered_map>
 #include <vector>
 
 #include "datastore/data_manager.h"
+#include "platform/text/text_hash.h"
 #include "records/content_path.h"
 #include "sdk/request_checks.h"
 
@@ -25,13 +25,14 @@ bool IsStale(const BaseData& object, const std::string& key) {
 using Created = std::shared_ptr<BaseData>;
 
 // The creations in flight, by record key. A call for the key meanwhile, of any class, waits for the one creation: the
-// registry then holds what that call would otherwise have created, or an object of another class.
+// registry then holds what that call would otherwise have created, or an object of another class. Only a call of the
+// same class shares the creation's failure.
 struct Creations : EngineService {
   struct Creation {
     const std::type_info* type;
     std::vector<TaskSource<Created>> waiting;
   };
-  std::unordered_map<std::string, Creation> by_key;
+  TextHashMap<Creation> by_key;
 };
 
 // Ends the creation under `key` and passes what it yields, or its error, to those who wait for it.
@@ -57,15 +58,20 @@ Task<std::shared_ptr<BaseData>> BaseData::Obtain(Subclass subclass, Road road, s
   std::shared_ptr<BaseData> known = registered();
   if (known && (road != Road::kUnlessStale || !IsStale(*known, record_key))) co_return known;
 
-  // After a creation of another class, this call creates in its turn.
+  // After a creation of another class, this call creates in its turn, also when that one failed.
   while (true) {
     auto& creations = Engine::Current().Service<Creations>().by_key;
     const auto [creation, first] = creations.try_emplace(record_key, Creations::Creation{subclass.type, {}});
     if (first) break;
-    const std::type_info& type = *creation->second.type;
-    const Created created = co_await creation->second.waiting.emplace_back().task();
+    const bool same_class = *creation->second.type == *subclass.type;
+    Created created;
+    try {
+      created = co_await creation->second.waiting.emplace_back().task();
+    } catch (...) {
+      if (same_class) throw;
+    }
     if (const std::shared_ptr<BaseData> now = registered()) co_return now;
-    if (type == *subclass.type) co_return created;
+    if (same_class) co_return created;
   }
 
   Created created;

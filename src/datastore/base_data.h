@@ -35,7 +35,8 @@ concept MayNotFit =
 // under a key hears of changes and errors. A constructor only sets fields: binding a callback to the object, or
 // starting one of its tasks, throws there. Main thread only.
 //
-// A path is "Record.path": the record key, a dot, and a ContentPath.
+// A path is "Record.path": the record key, a dot, and a ContentPath. So no path can name a record whose key holds a
+// dot: the writes refuse, in their task, a path that begins with such a key, this object's own or a batch's.
 class BaseData : public RecordObserver, public std::enable_shared_from_this<BaseData> {
  public:
   struct MySendMessage {
@@ -50,7 +51,8 @@ class BaseData : public RecordObserver, public std::enable_shared_from_this<Base
   // The T registered for the id. Failing that, or when the server has announced another version than the cached one,
   // a new T, whose record is created on the server unless it exists. Null when the first creation fails. A new T in
   // place of a stale one is not registered, and is not IsInited() if the server failed. A call while the record is
-  // being created, by any of these three and for any class, waits for that creation and takes the registered object.
+  // being created, by any of these three and for any class, waits for that creation and takes the registered object;
+  // a call of another class that finds none, also after that creation failed, then creates its own.
   template <KeyedData T>
   static Task<std::shared_ptr<T>> GetBaseDataByKey(std::string id) {
     co_return std::static_pointer_cast<T>(co_await Obtain(SubclassOf<T>(), Road::kUnlessStale, std::move(id), nullptr));
@@ -187,8 +189,8 @@ class BaseData : public RecordObserver, public std::enable_shared_from_this<Base
 
   // {"bizFields", "sKey"} and then `more`.
   JsonRef Request(Json::initializer_list_t more = {}) const;
-  // The same for an edit by path, which throws if the key holds a dot.
-  JsonRef PathEdit(Json::initializer_list_t more) const;
+  // The same with {"key": property} before `more`, for an edit by path.
+  JsonRef PathEdit(std::string_view property, Json::initializer_list_t more = {}) const;
   JsonRef Select(std::string_view property) const;
 };
 

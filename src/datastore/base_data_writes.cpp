@@ -14,20 +14,29 @@ constexpr int kTries = 3;
 
 DataManager& Store() { return DataManager::instance(); }
 
-// A path names its record by what stands before its first dot, so no path names a record whose key holds one: the
-// edit would land in another record.
-void RequirePathsReach(const std::string& record_key) {
-  if (record_key.find('.') != std::string::npos) {
+// A path names its record by what stands before its first dot, so a path that begins with a key holding a dot would
+// land in another record than that key's. Such a path is refused; every other one goes where it says.
+void RequireReaches(const std::string& record_key, std::string_view path) {
+  const bool begins_with_key =
+      path.starts_with(record_key) && (path.size() == record_key.size() || path[record_key.size()] == '.');
+  if (begins_with_key && record_key.find('.') != std::string::npos) {
     throw std::invalid_argument(
         Concat("Error: the record key \"", record_key, "\" holds a \".\", so a path cannot name it; edit it whole."));
   }
 }
 
+// The same for each path of a batch; what is not a batch is left for the data store to refuse.
+void RequireEachReaches(const std::string& record_key, const JsonRef& batch) {
+  if (!batch || !batch->is_object()) return;
+  for (const auto& [path, value] : batch->items()) RequireReaches(record_key, path);
+}
+
 // The path without its record key; a path without a dot has none.
 std::string ContentKey(std::string_view property) { return std::string(property.substr(property.find('.') + 1)); }
 
-Task<NullableText> UpdateOnServer(std::string record_key, const char* list, auto item) {
-  RequirePathsReach(record_key);
+// The content key of `item` is the path after its first dot.
+Task<NullableText> UpdateOnServer(std::string record_key, std::string property, const char* list, auto item) {
+  RequireReaches(record_key, property);
   co_return co_await Store().BatchSetGlobalValueWithCondition(
       JsonRef::Object({{list, Json::array({ToJson(item)})}, {"bizFields", record_key}}));
 }
@@ -38,59 +47,60 @@ JsonRef ListRequest(const std::vector<Param::FreshParamVo>& list) {
 
 }  // namespace
 
-JsonRef BaseData::PathEdit(Json::initializer_list_t more) const {
-  RequirePathsReach(key);
-  return Request(more);
+JsonRef BaseData::PathEdit(std::string_view property, Json::initializer_list_t more) const {
+  RequireReaches(key, property);
+  JsonRef request = Request({{"key", property}});
+  request->update(Json::object(more));
+  return request;
 }
 
 Task<NullableText> BaseData::SetProperty(std::string_view property, JsonRef value) {
-  co_return co_await Store().SetGlobalObjectValue(
-      PathEdit({{"key", property}, {"bizContentValue", value.ValueOrNull()}}), kTries);
+  co_return co_await Store().SetGlobalObjectValue(PathEdit(property, {{"bizContentValue", value.ValueOrNull()}}),
+                                                  kTries);
 }
 
 Task<NullableText> BaseData::SetPropertyValue(std::string property, Json value) {
-  co_return co_await Store().SetGlobalValue(
-      PathEdit({{"key", std::move(property)}, {"bizContentValue", std::move(value)}}), kTries);
+  co_return co_await Store().SetGlobalValue(PathEdit(property, {{"bizContentValue", std::move(value)}}), kTries);
 }
 
 Task<NullableText> BaseData::RemoveProperty(std::string property) {
-  co_return co_await Store().DeleteGlobalValue(PathEdit({{"key", std::move(property)}}));
+  co_return co_await Store().DeleteGlobalValue(PathEdit(property));
 }
 
 Task<NullableText> BaseData::ArrayPush(std::string property, JsonRef value) {
-  co_return co_await Store().AddArrayGlobalData(
-      PathEdit({{"key", std::move(property)}, {"bizContentValue", value.ValueOrNull()}}), SdkUtils::kAppend);
+  co_return co_await Store().AddArrayGlobalData(PathEdit(property, {{"bizContentValue", value.ValueOrNull()}}),
+                                                SdkUtils::kAppend);
 }
 
 Task<NullableText> BaseData::ArrayUnshift(std::string property, JsonRef value) {
-  co_return co_await Store().AddArrayGlobalData(
-      PathEdit({{"key", std::move(property)}, {"bizContentValue", value.ValueOrNull()}}), 0);
+  co_return co_await Store().AddArrayGlobalData(PathEdit(property, {{"bizContentValue", value.ValueOrNull()}}), 0);
 }
 
 Task<NullableText> BaseData::ArrayRemove(std::string property, std::int32_t index) {
-  co_return co_await Store().RemoveArrayGlobalData(PathEdit({{"key", std::move(property)}}), index);
+  co_return co_await Store().RemoveArrayGlobalData(PathEdit(property), index);
 }
 
 Task<NullableText> BaseData::ArrayRemoveMatching(std::string property, ElementMatch match) {
-  co_return co_await Store().RemoveMatchingGlobalData(PathEdit({{"key", std::move(property)}}), std::move(match));
+  co_return co_await Store().RemoveMatchingGlobalData(PathEdit(property), std::move(match));
 }
 
 Task<NullableText> BaseData::SetProperty(std::string_view property, NullableText value) {
-  return UpdateOnServer(key, "stringParamList", Param::FreshSdkStringParamPo{ContentKey(property), std::move(value)});
+  return UpdateOnServer(key, std::string(property), "stringParamList",
+                        Param::FreshSdkStringParamPo{ContentKey(property), std::move(value)});
 }
 
 Task<NullableText> BaseData::SetProperty(std::string_view property, std::int32_t value) {
-  return UpdateOnServer(key, "setIntegerParamList",
+  return UpdateOnServer(key, std::string(property), "setIntegerParamList",
                         Param::FreshSdkStringParamPo{ContentKey(property), std::to_string(value)});
 }
 
 Task<NullableText> BaseData::incProperty(std::string_view property, std::int32_t value, std::int32_t maxLimit) {
-  return UpdateOnServer(key, "longParamList",
+  return UpdateOnServer(key, std::string(property), "longParamList",
                         Param::FreshSdkLongParamPo{ContentKey(property), value, Param::kAdd, maxLimit});
 }
 
 Task<NullableText> BaseData::subProperty(std::string_view property, std::int32_t value, std::int32_t minLimit) {
-  return UpdateOnServer(key, "longParamList",
+  return UpdateOnServer(key, std::string(property), "longParamList",
                         Param::FreshSdkLongParamPo{ContentKey(property), value, Param::kSubtract, minLimit});
 }
 
@@ -101,16 +111,15 @@ Task<NullableText> BaseData::SetMulPropertyWithCondition(JsonRef json) {
 Task<NullableText> BaseData::SetMulProperty(JsonRef json) { return SetProperty(std::move(json), kTries); }
 
 Task<NullableText> BaseData::SetProperty(JsonRef json, int maxRetries) {
-  RequirePathsReach(key);
+  RequireEachReaches(key, json);
   co_return co_await Store().BatchSetGlobalValue(std::move(json), maxRetries);
 }
 
 Task<NullableText> BaseData::SetProperty(JsonRef json, std::string record_key, int maxRetries) {
-  RequirePathsReach(key);
-  RequirePathsReach(record_key);
   const JsonRef prefixed = JsonRef::Object();
   for (const auto& [path, value] : AsObject(*json, "the batch").items())
     prefixed[Concat(record_key, '.', path)] = value;
+  RequireEachReaches(record_key, prefixed);
   co_return co_await Store().BatchSetGlobalValueNew(prefixed, maxRetries);
 }
 

@@ -4,10 +4,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "platform/json/json_ref.h"
 #include "platform/text/text.h"
+#include "platform/text/text_hash.h"
 
 namespace storyshell {
 
@@ -47,12 +47,13 @@ class RecordCache {
   std::shared_ptr<RecordObserver> GetBaseData(const std::string& key) const;
 
   // The version that the server last announced for each record.
-  std::unordered_map<std::string, std::int64_t> baseDataVersion;
+  TextHashMap<std::int64_t> baseDataVersion;
 
  private:
-  std::unordered_map<std::string, JsonRef> m_jobects;
-  std::unordered_map<std::string, NullableText> keyValues;
-  std::unordered_map<std::string, std::shared_ptr<RecordObserver>> m_baseDatas;
+  // Keys come from the server and from other players, so each map hashes them with a secret.
+  TextHashMap<JsonRef> m_jobects;
+  TextHashMap<NullableText> keyValues;
+  TextHashMap<std::shared_ptr<RecordObserver>> m_baseDatas;
 };
 
 // The cache of the DataManager, which defines this. Good until the end of the frame: ask again after a wait.

@@ -4,7 +4,6 @@
 #include <functional>
 #include <optional>
 #include <queue>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "platform/crypto/sha256.h"
 #include "platform/json/json_record.h"
 #include "platform/storage/preferences.h"
+#include "platform/text/text_hash.h"
 #include "records/record.h"
 #include "records/record_cache.h"
 #include "sdk/request_checks.h"
@@ -116,12 +116,12 @@ class SeenList {
   std::uint64_t version_ = 0;
   bool compact_ = false;  // whether the stored text is the compact JSON of ids_, as this writes it
   std::vector<std::string> ids_;
-  std::unordered_set<std::string> known_;
+  TextHashSet known_;
   std::priority_queue<std::int64_t, std::vector<std::int64_t>, std::greater<>> send_times_;  // of ids_, earliest first
 };
 
 struct SeenLists : EngineService {
-  std::unordered_map<std::string, SeenList> by_key;
+  TextHashMap<SeenList> by_key;
 };
 
 // Notes the timestamp, if it is later than all before it.

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <unordered_map>
 
 #include "bootstrap/singleton_mono.h"
+#include "platform/text/text_hash.h"
 
 namespace storyshell {
 
@@ -38,7 +38,7 @@ class MessageHandler : public SingletonMono<MessageHandler> {
   void OnCreate() override;
 
  private:
-  using Table = std::unordered_map<std::string, NetworkMessageDelegate>;
+  using Table = TextHashMap<NetworkMessageDelegate>;
 
   static void OnUpdatePlayerProperty(const std::string&, const std::string&, std::int64_t) {}
   static void OnGetAllRoleParam(const std::string&, const std::string&, std::int64_t) {}

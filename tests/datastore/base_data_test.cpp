@@ -106,6 +106,26 @@ TEST_F(DataObjects, CallsOfARelatedClassWhileTheRecordIsCreatedShareItToo) {
   Await(std::move(c));
 }
 
+TEST_F(DataObjects, ACallOfAnotherClassCreatesItsOwnAfterTheCreationItWaitedForFails) {
+  struct Refusing : OpenData {
+    void onChange(JsonRef /*jobject*/) override { throw std::runtime_error("refused"); }
+  };
+  struct Other : OpenData {};
+  const auto other_creates_its_own = [&](const std::string& id, auto failing) {
+    Task<std::shared_ptr<Other>> other = BaseData::GetBaseDataByKey<Other>(id);
+    EXPECT_THAT(ErrorOf([&] { Await(std::move(failing)); }), Not(IsEmpty())) << id;
+    const auto object = Await(std::move(other));
+    EXPECT_TRUE(object && object->IsInited()) << id;
+    EXPECT_EQ(Store().GetBaseData("R" + id), object) << id;
+    EXPECT_THAT(sent, SizeIs(2)) << id;
+    sent.clear();
+  };
+  mishaps = {{kAnswer, "not JSON", 1s}};
+  other_creates_its_own("1", BaseData::GetBaseDataByKey<OpenData>("1"));
+  mishaps = {{.delay = 1s}};
+  other_creates_its_own("2", BaseData::GetBaseDataByKey<Refusing>("2"));
+}
+
 TEST_F(DataObjects, MayStartFromGivenData) {
   const auto data = Await(BaseData::GetBaseDataByKey<OpenData>("1", Start()));
   EXPECT_THAT(data->contents, ElementsAre(R"({"n":4})", R"({"n":4})"));
@@ -193,11 +213,25 @@ TEST_F(DataObjects, OneWhoseKeyHoldsADotRefusesPathEditsButReads) {
     Task<NullableText> edit = edits[i]();  // fails in its task, not here
     EXPECT_THAT(ErrorOf([&] { Await(std::move(edit)); }), HasSubstr(R"("R1.5")")) << i;
   }
-  EXPECT_NO_THROW(data->test());
   EXPECT_THAT(sent, IsEmpty());
   EXPECT_EQ(InCache("R1"), R"({"n":0,"list":[]})");
   EXPECT_EQ(ParseJson(*data->GetStrProperty("bizContent")), ParseJson(kDefault));
   EXPECT_TRUE(Await(data->refresh()));
+}
+
+TEST_F(DataObjects, OneWhoseKeyHoldsADotWritesOtherRecordsAndUpdatesItsOwn) {
+  const auto data = Await(BaseData::GetBaseDataByKey<OpenData>("1.5"));
+  WriteOnServer("R2", kDefault);
+  EXPECT_TRUE(Await(data->SetMulProperty(Parsed(R"({"R2.n":7})"))));
+  EXPECT_TRUE(Await(data->SetProperty(Parsed(R"({"R2.list":[8]})"), 3)));
+  EXPECT_TRUE(Await(data->SetProperty(Parsed(R"({"a":9})"), "R2", 3)));
+  EXPECT_TRUE(Await(data->SetPropertyValue("R2.b", 10)));
+  EXPECT_EQ(OnServer("R2"), R"({"n":7,"list":[8],"a":9,"b":10})");
+
+  // The server takes the path after the first dot, within this object's own record.
+  EXPECT_TRUE(Await(data->incProperty("R2.n", 5, 100)));
+  EXPECT_TRUE(Await(data->SetProperty("m", 6)));
+  EXPECT_EQ(OnServer("R1.5"), R"({"n":5,"list":[],"m":6})");
 }
 
 TEST_F(DataObjects, AskTheServerToUpdateTheirOwnRecord) {

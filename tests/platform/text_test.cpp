@@ -1,5 +1,9 @@
+#include <set>
+
 #include "platform/crypto/base64.h"
 #include "platform/http/url.h"
+#include "platform/text/text_hash.h"
+#include "tests/support/aimed_keys.h"
 #include "tests/support/engine_test.h"
 
 namespace storyshell {
@@ -16,6 +20,20 @@ TEST(Base64, ReadsWhatItWritesAndNothingLoose) {
   for (const char* text : {"Zg", "Zg=", "Z===", "====", "Zg==Zg==", "Zm-_", "{\"a\"", "Zm8\xC1"}) {
     EXPECT_THROW(DecodeBase64(text), std::invalid_argument) << text;
   }
+}
+
+TEST(TextHash, IsSipHashUnderASecretThatKeysAimedAtTheStandardHashMiss) {
+  // The reference values of SipHash-2-4 under the key 00 01 ... 0f, for the messages of 0 and 15 bytes 00 01 ...
+  constexpr SipKey kKey{0x0706050403020100, 0x0f0e0d0c0b0a0908};
+  std::string message;
+  EXPECT_EQ((SipHash<2, 4>(kKey, message)), 0x726fdb47dd0e0e31);
+  for (char byte = 0; byte < 15; ++byte) message += byte;
+  EXPECT_EQ((SipHash<2, 4>(kKey, message)), 0xa129ca6149be45e5);
+
+  const std::vector<std::string> aimed = KeysOfOneStandardHash(1000);
+  std::set<std::size_t> hashes;
+  for (const std::string& key : aimed) hashes.insert(TextHash()(key));
+  EXPECT_EQ(hashes.size(), aimed.size());
 }
 
 TEST(Urls, DecodeOnlyEscapesThatFormCharacters) {

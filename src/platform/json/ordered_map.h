@@ -14,9 +14,12 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/text/text_hash.h"
+
 namespace storyshell {
 
-// A map that iterates in insertion order and finds a key in constant time. References and iterators stay valid until
+// A map that iterates in insertion order and finds a key in constant time, also among text keys chosen to collide in
+// the standard library's hash (see TextHash). References and iterators stay valid until
 // their own entry is erased. Two maps are equal when they hold the same entries, in whatever order.
 //
 // The last two template parameters are the ones that the JSON library passes to its object type; they are not used.
@@ -115,7 +118,8 @@ class OrderedMap {
   }
 
  private:
-  using Index = std::unordered_map<Lookup, iterator>;
+  using Hash = std::conditional_t<std::is_same_v<Lookup, std::string_view>, TextHash, std::hash<Lookup>>;
+  using Index = std::unordered_map<Lookup, iterator, Hash>;
 
   // Up to this width, comparing keys one by one beats hashing them.
   static constexpr size_type kWidestWithoutIndex = 16;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "platform/proto/message.h"
 #include "platform/proto/wire_reader.h"
 #include "platform/proto/wire_writer.h"
+#include "platform/text/text_hash.h"
 
 namespace storyshell::proto {
 
@@ -69,7 +71,7 @@ struct FieldKind<Value> {
 
   static std::uint32_t Hash(const Value& value) {
     const std::string_view bytes(reinterpret_cast<const char*>(value.data()), value.size());
-    return bytes.empty() ? 0 : static_cast<std::uint32_t>(std::hash<std::string_view>{}(bytes));
+    return bytes.empty() ? 0 : static_cast<std::uint32_t>(TextHash{}(bytes));
   }
 };
 
@@ -94,12 +96,13 @@ void Read(Input& input, GeneratedMessage auto& message) {
 template <class Element>
 struct ListKind {
   using List = std::vector<Element>;
+  using ElementHash = std::conditional_t<std::same_as<Element, std::string>, TextHash, std::hash<Element>>;
 
   static void Merge(List& into, const List& from) { into.insert(into.end(), from.begin(), from.end()); }
 
   static std::uint32_t Hash(const List& list) {
     std::uint32_t hash = 0;
-    for (const Element& item : list) hash = (hash * 31) + static_cast<std::uint32_t>(std::hash<Element>{}(item));
+    for (const Element& item : list) hash = (hash * 31) + static_cast<std::uint32_t>(ElementHash{}(item));
     return hash;
   }
 };
