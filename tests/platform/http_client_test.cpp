@@ -16,10 +16,11 @@ using demo::ServerRequest;
 using Fault = ServerReply::Fault;
 using Verdict = HttpResponse::Verdict;
 
-// Takes one post on a port of its own and answers it, but reads it a few KiB at a time, into a small window.
+// Takes one post on a port of its own and answers it, but reads it a few KiB at a time, into a small window. If asked,
+// it first takes the post at once and sends it on to the same connection with a 307.
 class SlowReader {
  public:
-  SlowReader() {
+  explicit SlowReader(bool redirects_first = false) : redirects_first_(redirects_first) {
     const int window = 16 << 10;
     sockaddr_in address{.sin_family = AF_INET, .sin_port = 0, .sin_addr = {inet_addr("127.0.0.1")}};
     socklen_t size = sizeof address;
@@ -45,6 +46,17 @@ class SlowReader {
   void Serve() const {
     const int connection = accept(listener_, nullptr, nullptr);
     if (connection < 0) return;
+    if (redirects_first_) {
+      Read(connection, 0ms);
+      Reply(connection, "HTTP/1.1 307 Temporary Redirect\r\nLocation: /again\r\nContent-Length: 0\r\n\r\n");
+    }
+    const bool whole = Read(connection, 10ms);
+    Reply(connection, Concat("HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\n", whole ? "all read" : "cut off"));
+    close(connection);
+  }
+
+  // Reads one post, pausing after each piece. Returns whether it came whole.
+  static bool Read(int connection, std::chrono::milliseconds pause) {
     std::string request;
     std::array<char, 8 << 10> piece{};
     std::size_t end = std::string::npos;
@@ -56,14 +68,16 @@ class SlowReader {
         const std::size_t length = request.find("Content-Length: ");
         end = head + 4 + std::stoul(request.substr(length + 16));
       }
-      std::this_thread::sleep_for(10ms);
+      std::this_thread::sleep_for(pause);
     }
-    const std::string reply =
-        Concat("HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\n", request.size() == end ? "all read" : "cut off");
-    EXPECT_EQ(write(connection, reply.data(), reply.size()), std::ssize(reply));
-    close(connection);
+    return request.size() == end;
   }
 
+  static void Reply(int connection, const std::string& reply) {
+    EXPECT_EQ(write(connection, reply.data(), reply.size()), std::ssize(reply));
+  }
+
+  const bool redirects_first_;
   const int listener_ = socket(AF_INET, SOCK_STREAM, 0);
   int port_ = 0;
   std::jthread thread_;
@@ -87,8 +101,10 @@ class RealHttp : public NetworkTest {
     if (target == "/slow") return {.body = std::string(30, 'x'), .drip = 25ms};
     if (target == "/stall") return {.body = "half of it", .fault = Fault::kStall};
     if (target == "/unframed") return {.headers = {{"Connection", "close"}}, .body = "10", .unframed = true};
-    if (target == "/unframed-cut") {
-      return {.headers = {{"Connection", "close"}}, .body = "10", .unframed = true, .fault = Fault::kCutShort};
+    if (target == "/unframed-cut" || target == "/identity-cut") {
+      std::vector<std::pair<std::string, std::string>> headers = {{"Connection", "close"}};
+      if (target == "/identity-cut") headers.emplace_back("Transfer-Encoding", "identity");
+      return {.headers = std::move(headers), .body = "10", .unframed = true, .fault = Fault::kCutShort};
     }
     if (target == "/never") return {.delay = 1h};
     if (target == "/late") return {.body = "late", .delay = 5ms};
@@ -153,6 +169,7 @@ TEST_F(RealHttp, EveryFailureIsAVerdictAndTheNextRequestWorks) {
       {{.url = plain.Url("/cut")}, Verdict::kConnectionError, "5 bytes remaining"},
       {{.url = secure.Url("/unframed-cut")}, Verdict::kConnectionError, "without tls close_notify"},
       {FormPost(secure.Url("/unframed-cut"), {}), Verdict::kConnectionError, "without tls close_notify"},
+      {{.url = secure.Url("/identity-cut")}, Verdict::kConnectionError, "without tls close_notify"},
       {{.url = plain.Url("/cut-head")}, Verdict::kConnectionError, "header"},
       {{.url = plain.Url("/to//cut-head")}, Verdict::kConnectionError, "header"},
       {{.url = secure.Url("/stall"), .timeout = 50ms}, Verdict::kConnectionError, "time"},
@@ -279,11 +296,14 @@ TEST_F(RealHttp, NoRequestWaitsForEverOnAServerThatFallsSilentButASlowOneGoesOn)
   EXPECT_THAT(log->warnings(), ElementsAre("An HTTP exchange was ended: nothing was received for 0.3 s"));
   EXPECT_THAT(send({.url = plain.Url("/slow")}).body, SizeIs(30));
 
-  // A body that the server takes slowly, for far longer than the limit, is on its way all the while.
-  const SlowReader reader;
-  const HttpResponse response =
-      send({.method = HttpRequest::Method::kPost, .url = reader.Url(), .body = std::string(1 << 20, 'x')});
-  EXPECT_EQ(response.body + response.error, "all read");
+  // A body that the server takes slowly, for far longer than the limit, is on its way all the while, also when a
+  // redirect has it sent again.
+  for (const bool redirects_first : {false, true}) {
+    const SlowReader reader(redirects_first);
+    const HttpResponse response =
+        send({.method = HttpRequest::Method::kPost, .url = reader.Url(), .body = std::string(1 << 20, 'x')});
+    EXPECT_EQ(response.body + response.error, "all read") << "redirected first: " << redirects_first;
+  }
 }
 
 TEST_F(RealHttp, GivesUpOnAHandshakeThatGetsNoAnswer) {

@@ -222,7 +222,7 @@ class QueuedSocket : public EngineTest {
 };
 
 TEST_F(QueuedSocket, StopsTheReaderPastTheBoundAndLetsItOnOnceHalfIsLeftWhateverTheHandlersDo) {
-  const std::string quarter(QueuedWebSocket::kMostBytesQueued / 4, 'x');
+  const std::string quarter(QueuedWebSocket::kMostBytesQueued / 4 - QueuedWebSocket::kMessageCost, 'x');
   for (int i = 0; i < 4; ++i) EXPECT_TRUE(reporter->Received({.data = quarter}));
   EXPECT_FALSE(reporter->Received({.data = "x"}));
   EXPECT_FALSE(reporter->Received({.data = quarter}));  // had the reader not stopped
@@ -235,6 +235,11 @@ TEST_F(QueuedSocket, StopsTheReaderPastTheBoundAndLetsItOnOnceHalfIsLeftWhatever
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(reporter->Received({.data = quarter}));
   Frame();
   EXPECT_EQ(resumed, 1);
+
+  // A flood of empty messages is bounded too.
+  std::size_t empty = 0;
+  while (reporter->Received({}) && empty <= QueuedWebSocket::kMostBytesQueued) ++empty;
+  EXPECT_EQ(empty, QueuedWebSocket::kMostBytesQueued / QueuedWebSocket::kMessageCost);
 }
 
 TEST(WebSocketAddress, SplitsAnAddressAndRefusesWhatCouldCorruptTheRequest) {

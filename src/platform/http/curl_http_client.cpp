@@ -308,6 +308,9 @@ class Transfer {
     self.header_ended_ = false;
     self.ends_ = {peer, peer_port, local_port};
     self.socket_ = self.common_.SocketOf(self.ends_);
+    // Each hop that carries the body sends it anew, a 307 or 308 on the same connection or another.
+    self.uploading_ = self.CarriesBody();
+    self.taken_ = 0;
     const auto check = [&] {
       self.RefuseDowngrade();
       self.RefuseLeavingOrigin();
@@ -331,6 +334,8 @@ class Transfer {
   }
 
   void Heard() { common_.heard[ends_] = last_activity_ = SteadyClock::now(); }
+
+  bool CarriesBody() const { return request_.method == HttpRequest::Method::kPost && !request_.body.empty(); }
 
   // A body counts as sent once the peer has acknowledged it, which a server that reads slowly does a little at a time,
   // long after libcurl has handed all of it to the system.
@@ -389,8 +394,12 @@ class Transfer {
       delimited_ = false;
       SSL* tls = Tls();
       close_notified_ = tls ? CloseNotifiedOf(tls) : nullptr;
-    } else if (name == "content-length" || name == "transfer-encoding") {
+    } else if (name == "content-length") {
       delimited_ = true;
+    } else if (name == "transfer-encoding") {
+      // Only chunks mark their end; any other coding runs to the end of the connection.
+      const std::string codings = ToLowerAscii(Trim(line.substr(line.find(':') + 1)));
+      delimited_ = Trim(codings.substr(codings.rfind(',') + 1)) == "chunked";
     }
   }
 
@@ -430,7 +439,7 @@ class Transfer {
   CloseNotified close_notified_;         // of the TLS connection that carries that reply
   Ends ends_;                            // of the last hop's connection
   std::optional<curl_socket_t> socket_;  // its socket, if it could be told
-  bool uploading_ = request_.method == HttpRequest::Method::kPost && !request_.body.empty();
+  bool uploading_ = CarriesBody();
   curl_off_t taken_ = 0;  // of the body, by the peer, as far as it can be told
   SteadyClock::time_point last_activity_ = SteadyClock::now();
   Owned<curl_slist, curl_slist_free_all> headers_;

@@ -55,7 +55,7 @@ void QueuedWebSocket::Reporter::Opened() const {
 }
 
 bool QueuedWebSocket::Reporter::Received(WebSocketMessage message) const {
-  const std::size_t bytes = message.data.size();
+  const std::size_t bytes = message.data.size() + kMessageCost;
   const bool reads_on = inflow_->Add(bytes);
   // Taken before the handler runs, which may throw or destroy the socket; and freed when it returns.
   Post([inflow = inflow_, bytes, message = std::move(message)](Listener& listener) mutable {

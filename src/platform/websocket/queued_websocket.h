@@ -17,13 +17,15 @@ namespace storyshell {
 //
 // The bytes of the messages on their way to the main thread are bounded: past kMostBytesQueued the other half stops
 // reading, so that a peer that sends faster than the main thread handles waits on the network's flow control, and it
-// reads on once the main thread has taken them down to half of that.
+// reads on once the main thread has taken them down to half of that. Each message counts kMessageCost besides its
+// bytes, for what its place in the queue holds, so that a flood of empty messages is bounded too.
 class QueuedWebSocket final : public WebSocket {
   struct Listener;
   class Inflow;
 
  public:
   static constexpr std::size_t kMostBytesQueued = std::size_t{4} << 20;
+  static constexpr std::size_t kMessageCost = 256;
 
   // Called on the main thread. None may block.
   struct Wire {
