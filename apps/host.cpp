@@ -1,5 +1,6 @@
 // storyshell: the desktop host. It plays the host app's part over standard input and output.
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -101,6 +102,13 @@ void Run(Settings settings) {
 }  // namespace storyshell
 
 int main(int argc, char** argv) try {
+  // A standard descriptor that the host was started without is opened on the null device, so that no file opened
+  // later takes its number and has the messages or the log written into it.
+  for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {
+    if (fcntl(descriptor, F_GETFD) == -1 && open("/dev/null", descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY) == -1) {
+      return 1;
+    }
+  }
   CLI::App app("Downloads a story and runs it.", "storyshell");
   std::string settings_file;
   app.add_option("--settings", settings_file, "The hosts, keys and folders to use")->required()->type_name("FILE");

@@ -206,6 +206,11 @@ TEST_F(Host, ExplainsItselfAndReadsInputToItsLastByte) {
   EXPECT_EQ(piped.output,
             "[error] unknown host method \"One\"\n[error] unknown host method \"Two\"\n"
             "[error] unknown host method \"Three\"\n");
+
+  // Started without a standard output or error, it writes neither into the other.
+  const std::string one = R"(printf 'One\n' | storyshell --settings player/settings.json)";
+  EXPECT_EQ(RunCommand(folder.path(), one + " 2>&-").output, "");
+  EXPECT_EQ(RunCommand(folder.path(), one + " >&-").output, "[error] unknown host method \"One\"\n");
 }
 
 }  // namespace
