@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <mutex>
 
 #include <CLI/CLI.hpp>
 
@@ -27,6 +28,8 @@ using SteadyClock = std::chrono::steady_clock;
 constexpr Duration kFrame = Duration(std::chrono::seconds(1)) / 60;
 // The longest host message, and what may wait in the output for a reader who does not read.
 constexpr std::size_t kLongestHostMessage = std::size_t{32} << 20;
+// What may wait in the log for a reader who does not read.
+constexpr std::size_t kMostLogWaiting = std::size_t{4} << 20;
 
 constexpr char kUsage[] = R"(Each line of standard input is one host message, METHOD TEXT:
   StartGame {"isFirstPlay":true,"url":"https://story.example/?env=test"}
@@ -59,6 +62,28 @@ class StandardOutputBridge : public HostBridge {
   LineWriter output{STDOUT_FILENO, kLongestHostMessage, "standard output"};
 };
 
+// The log, each line as standard error shows it without a sink. No thread waits for the reader: lines wait for room
+// or are dropped whole, and a burst of losses is told in the log itself once all that waited has gone out.
+class StandardErrorLog : public LogSink {
+ public:
+  // Any thread: the main thread, the HTTP client's network thread, the worker.
+  void Write(LogChannel channel, std::string_view line) override {
+    const std::scoped_lock lock(mutex_);
+    output_.Write(LabelledLine(channel, line));
+  }
+  // Main thread, once a frame at least.
+  void Flush() {
+    const std::scoped_lock lock(mutex_);
+    output_.Flush();
+  }
+
+ private:
+  std::mutex mutex_;
+  // Runs on the thread that writes or flushes, under the lock.
+  LineWriter output_{STDERR_FILENO, kMostLogWaiting, "standard error",
+                     [](std::string_view loss) { return LabelledLine(LogChannel::kError, loss); }};
+};
+
 // The text is cut out of the line in place: a long message is not copied.
 void Deliver(std::string line, Scene& scene) {
   const std::string_view trimmed = Trim(line);
@@ -73,8 +98,9 @@ void Deliver(std::string line, Scene& scene) {
 
 void Run(Settings settings) {
   HandleSignals();
+  const auto log = std::make_shared<StandardErrorLog>();
   const auto bridge = std::make_shared<StandardOutputBridge>();
-  Engine engine({.settings = std::move(settings), .host = bridge});
+  Engine engine({.settings = std::move(settings), .host = bridge, .log = log});
   // The clients start at once, so that a launch does not wait for them to read their certificate authorities.
   engine.http();
   engine.websockets();
@@ -84,6 +110,7 @@ void Run(Settings settings) {
 
   LineReader input(STDIN_FILENO, kLongestHostMessage);
   for (auto frame_due = SteadyClock::now(); !quit_requested && !input.ended();) {
+    log->Flush();
     bridge->output.Flush();
     try {
       if (auto line = input.Next(frame_due, bridge->output.waiting_on())) Deliver(std::move(*line), scene);

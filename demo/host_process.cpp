@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -9,6 +10,7 @@
 
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <system_error>
 #include <thread>
@@ -50,6 +52,13 @@ HostProcess::HostProcess(const std::filesystem::path& settings_file, Log log, Ou
   }
   if (output == Output::kPipe) output_pipe_ = output_ends[0];
   output_ = LineReader(output_ends[0], kLongestMessage);
+  std::array<int, 2> log_ends{-1, -1};
+  if (log == Log::kPiped && pipe2(log_ends.data(), O_CLOEXEC) != 0) {
+    throw std::system_error(errno, std::generic_category(), "pipe");
+  }
+  log_pipe_ = log_ends[0];
+  // This end only: the host's end blocks, as the pipe of an embedder would.
+  if (log_pipe_ >= 0) fcntl(log_pipe_, F_SETFL, O_NONBLOCK);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -59,6 +68,7 @@ HostProcess::HostProcess(const std::filesystem::path& settings_file, Log log, Ou
     log_file_ = settings_file.parent_path() / "host.log";
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   }
+  if (log_pipe_ >= 0) posix_spawn_file_actions_adddup2(&actions, log_ends[1], STDERR_FILENO);
   std::string program = HOST_PROGRAM;
   std::string option = "--settings=" + settings_file.string();
   const std::array<char*, 3> arguments{program.data(), option.data(), nullptr};
@@ -66,6 +76,7 @@ HostProcess::HostProcess(const std::filesystem::path& settings_file, Log log, Ou
   posix_spawn_file_actions_destroy(&actions);
   close(ends[1]);
   if (output_pipe_ >= 0) close(output_ends[1]);
+  if (log_pipe_ >= 0) close(log_ends[1]);
   if (error != 0) {
     close(socket_);
     throw std::system_error(error, std::generic_category(), program);
@@ -79,6 +90,7 @@ HostProcess::~HostProcess() {
   }
   close(socket_);
   if (output_pipe_ >= 0) close(output_pipe_);
+  if (log_pipe_ >= 0) close(log_pipe_);
 }
 
 void HostProcess::Send(std::string_view method, std::string_view text) { SendBytes(Concat(method, ' ', text, '\n')); }
@@ -112,10 +124,27 @@ std::string HostProcess::AwaitMessage(std::string_view name) {
   GiveUp(Concat("message ", name));
 }
 
-std::string HostProcess::log() const { return log_file_.empty() ? "" : std::string(AsText(ReadFile(log_file_))); }
+std::string HostProcess::log() const {
+  if (!log_file_.empty()) return std::string(AsText(ReadFile(log_file_)));
+  std::array<char, 1 << 16> buffer{};
+  ssize_t count = 0;
+  while (log_pipe_ >= 0 && (count = read(log_pipe_, buffer.data(), buffer.size())) > 0) {
+    log_read_.append(buffer.data(), static_cast<std::size_t>(count));
+  }
+  return log_read_;
+}
 
 void HostProcess::AwaitLog(std::string_view text) const {
   if (!Poll([&] { return log().find(text) != std::string::npos; })) GiveUp(Concat("log line with ", text));
+}
+
+void HostProcess::AwaitFullPipes() const {
+  // A page may be left part empty, where a write of more than a page began.
+  const auto full = [](int pipe) {
+    int held = 0;
+    return pipe < 0 || (ioctl(pipe, FIONREAD, &held) == 0 && held > fcntl(pipe, F_GETPIPE_SZ) - PIPE_BUF);
+  };
+  if (!Poll([&] { return full(output_pipe_) && full(log_pipe_); })) GiveUp("full pipes");
 }
 
 int HostProcess::Quit() {

@@ -25,6 +25,7 @@ class HostProcess {
   enum class Log {
     kKept,   // in "host.log" beside the settings file
     kShown,  // on this process's standard error
+    kPiped,  // in a pipe, read only while log() or AwaitLog reads it
   };
   // Where the process writes its messages. Either way they are read only while AwaitMessage waits.
   enum class Output { kSocket, kPipe };
@@ -48,9 +49,11 @@ class HostProcess {
   // Stops reading the messages for good, so that the process's writes to them fail.
   void CloseOutput();
 
-  // The log so far, if it is kept.
+  // The log so far, if it is kept or piped.
   std::string log() const;
   void AwaitLog(std::string_view text) const;
+  // Waits until each pipe that is not read, of the messages or of the log, is full but for less than a page.
+  void AwaitFullPipes() const;
 
   // Ends the input, or sends the signal, and returns the exit status: 128 plus the signal's number if one ended it.
   int Quit();
@@ -65,6 +68,8 @@ class HostProcess {
   std::filesystem::path log_file_;
   int socket_ = -1;       // the other end is the process's standard input, and its output unless that is a pipe
   int output_pipe_ = -1;  // the end that reads it
+  int log_pipe_ = -1;     // the end that reads the log, if it is piped
+  mutable std::string log_read_;
   LineReader output_{-1, 0};
   pid_t pid_ = 0;
   std::optional<int> exit_status_;

@@ -126,6 +126,12 @@ class HostOfAnEcho : public Host {
 
   static constexpr std::size_t kMiB = std::size_t{1} << 20;
   static constexpr std::array kOutputs{HostProcess::Output::kSocket, HostProcess::Output::kPipe};
+  // Each returns the exit status.
+  static constexpr std::array<int (*)(HostProcess&), 3> kQuits{
+      [](HostProcess& host) { return host.Quit(); },
+      [](HostProcess& host) { return host.Kill(SIGINT); },
+      [](HostProcess& host) { return host.Kill(SIGTERM); },
+  };
 };
 
 TEST_F(HostOfAnEcho, KeepsAtItWhileNobodyReadsAndThenSendsWholeMessages) {
@@ -144,19 +150,49 @@ TEST_F(HostOfAnEcho, KeepsAtItWhileNobodyReadsAndThenSendsWholeMessages) {
 }
 
 TEST_F(HostOfAnEcho, QuitsInEachWayWhileNobodyReads) {
-  const std::vector<std::function<int(HostProcess&)>> ways{
-      [](HostProcess& host) { return host.Quit(); },
-      [](HostProcess& host) { return host.Kill(SIGINT); },
-      [](HostProcess& host) { return host.Kill(SIGTERM); },
-  };
   for (const HostProcess::Output output : kOutputs) {
-    for (std::size_t way = 0; way < ways.size(); ++way) {
+    for (std::size_t way = 0; way < kQuits.size(); ++way) {
       HostProcess host(settings, HostProcess::Log::kKept, output);
       Play(host);
       Echo(host, "unread", kMiB);
       AwaitAnswer(host, "StillAwake");
-      EXPECT_EQ(ways[way](host), 0) << way << host.log();
+      EXPECT_EQ(kQuits.at(way)(host), 0) << way << host.log();
     }
+  }
+}
+
+TEST_F(HostOfAnEcho, KeepsAnsweringWhileNobodyReadsItsLogAndThenLogsWholeLinesAndTheLoss) {
+  HostProcess host(settings, HostProcess::Log::kPiped);
+  host.StartGame();  // in the test environment, where each message is logged as it comes and as it goes
+  host.AwaitMessage("GameLoadFinished");
+  constexpr int kSent = 4;  // 8 MiB of log, more than may wait
+  const std::string mark(kMiB, 'm');
+  for (int i = 0; i < kSent; ++i) {
+    Echo(host, mark);
+    host.AwaitMessage("AppDeviceData");
+  }
+
+  host.AwaitLog("[error] standard error: ");
+  const std::string log = host.log();
+  EXPECT_EQ(Count(log, "standard error: "), 1);
+  EXPECT_THAT(log, HasSubstr(" lines were dropped, since more than 4194304 bytes would wait for the reader\n"));
+  std::size_t marked = 0;
+  for (const std::string_view line : Split(log, '\n')) {
+    EXPECT_TRUE(line.empty() || line.starts_with('[')) << line.substr(0, 80);
+    if (line.find(mark) != std::string_view::npos) ++marked;
+  }
+  EXPECT_THAT(marked, AllOf(Gt(0), Lt(2 * kSent)));
+  EXPECT_EQ(host.Quit(), 0);
+}
+
+TEST_F(HostOfAnEcho, QuitsInEachWayWhileNobodyReadsItsMessagesNorItsLog) {
+  for (std::size_t way = 0; way < kQuits.size(); ++way) {
+    HostProcess host(settings, HostProcess::Log::kPiped, HostProcess::Output::kPipe);
+    host.StartGame();
+    host.AwaitMessage("GameLoadFinished");
+    Echo(host, std::string(kMiB, 'm'), kMiB);
+    host.AwaitFullPipes();
+    EXPECT_EQ(kQuits.at(way)(host), 0) << way;
   }
 }
 

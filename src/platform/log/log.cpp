@@ -21,12 +21,17 @@ Output& TheOutput() {
 }
 
 void WriteToStandardError(LogChannel channel, std::string_view line) {
-  constexpr std::array kLabels{"[info] ", "[warning] ", "[error] ", "[exception] ", "[console] "};
-  const std::string text = Concat(kLabels.at(static_cast<std::size_t>(channel)), line, '\n');
+  std::string text = LabelledLine(channel, line);
+  text += '\n';
   std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
 }  // namespace
+
+std::string LabelledLine(LogChannel channel, std::string_view line) {
+  constexpr std::array kLabels{"[info] ", "[warning] ", "[error] ", "[exception] ", "[console] "};
+  return Concat(kLabels.at(static_cast<std::size_t>(channel)), line);
+}
 
 std::string MessageOf(const std::exception_ptr& error) {
   try {

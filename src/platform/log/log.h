@@ -19,6 +19,9 @@ class LogSink {
   virtual void Write(LogChannel channel, std::string_view line) = 0;
 };
 
+// `line` as standard error shows it without a sink: after the label of its channel, such as "[error] ".
+std::string LabelledLine(LogChannel channel, std::string_view line);
+
 // The text of any exception, whatever its type.
 std::string MessageOf(const std::exception_ptr& error);
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 #include <utility>
@@ -13,8 +14,8 @@
 
 namespace storyshell {
 
-LineWriter::LineWriter(int descriptor, std::size_t most_waiting, std::string name)
-    : descriptor_(descriptor), most_waiting_(most_waiting), name_(std::move(name)) {
+LineWriter::LineWriter(int descriptor, std::size_t most_waiting, std::string name, LossLine loss_line)
+    : descriptor_(descriptor), most_waiting_(most_waiting), name_(std::move(name)), loss_line_(std::move(loss_line)) {
   struct stat file{};
   if (fstat(descriptor, &file) != 0) return;  // a descriptor that is not open fails each write at once
   // A socket is sent to with MSG_DONTWAIT, and a file never keeps a writer waiting. A pipe or terminal is opened anew,
@@ -36,9 +37,7 @@ LineWriter::~LineWriter() {
 }
 
 void LineWriter::Write(std::string_view line) {
-  if (waiting_.size() - written_ + line.size() + 1 > most_waiting_) {
-    return Lose(Concat("a message is dropped, since more than ", most_waiting_, " bytes would wait for the reader"));
-  }
+  if (waiting_.size() - written_ + line.size() + 1 > most_waiting_) return Lose(1, 0);
   // What has gone out is let go once it is no less than what waits, so that this stays within twice the limit.
   if (written_ >= waiting_.size() - written_) waiting_.erase(0, std::exchange(written_, 0));
   waiting_.append(line);
@@ -59,18 +58,32 @@ void LineWriter::Flush() {
       return;
     } else if (errno != EINTR) {
       const int error = errno;
+      const auto lines = std::count(waiting_.begin() + static_cast<std::ptrdiff_t>(written_), waiting_.end(), '\n');
       waiting_.clear();
       written_ = 0;
-      return Lose(std::generic_category().message(error));
+      return Lose(static_cast<std::size_t>(lines), error);
     }
   }
   waiting_.clear();
   written_ = 0;
-  losing_ = false;
+  if (!std::exchange(losing_, false) || !loss_line_) return;
+  const char* const lines = lost_ == 1 ? " line was" : " lines were";
+  Write(loss_line_(Concat(name_, ": ", lost_, lines, " dropped", Cause(first_error_))));
 }
 
-void LineWriter::Lose(std::string_view why) {
-  if (!std::exchange(losing_, true)) EngineLog::Error(name_, ": ", why);
+void LineWriter::Lose(std::size_t lines, int error) {
+  if (!std::exchange(losing_, true)) {
+    lost_ = 0;
+    first_error_ = error;
+    if (!loss_line_) EngineLog::Error(name_, error == 0 ? ": a message is dropped" : "", Cause(error));
+  }
+  lost_ += lines;
+}
+
+// Follows the words that tell the loss.
+std::string LineWriter::Cause(int error) const {
+  if (error != 0) return Concat(": ", std::generic_category().message(error));
+  return Concat(", since more than ", most_waiting_, " bytes would wait for the reader");
 }
 
 }  // namespace storyshell
