@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <deque>
+#include <mutex>
 #include <variant>
 
 #include <boost/asio/co_spawn.hpp>
@@ -38,6 +39,8 @@ using ParsedRequest = http::request<http::string_body>;
 constexpr std::string_view kAddress = "127.0.0.1";
 constexpr std::size_t kLongestRequest = std::size_t{64} << 20;
 constexpr std::size_t kReadSize = std::size_t{16} << 10;
+// The one protocol spoken here, in ALPN's wire form.
+constexpr std::string_view kSpoken = "\x08http/1.1";
 
 void Notify(const auto& handler, const auto&... arguments) {
   if (handler) LogExceptions([&] { handler(arguments...); });
@@ -188,6 +191,12 @@ std::optional<asio::ssl::context> TlsContextFor(const std::optional<Certificate>
   return context;
 }
 
+// Set on a connection once its offer of protocols is recorded.
+int OfferRecordedIndex() {
+  static const int index = SSL_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+  return index;
+}
+
 }  // namespace
 
 // A connection is one coroutine, and any network error simply ends it.
@@ -195,6 +204,7 @@ class LoopbackServer::Listener {
  public:
   Listener(ServerHandlers handlers, const std::optional<Certificate>& certificate)
       : handlers_(std::move(handlers)), tls_(TlsContextFor(certificate)) {
+    if (tls_) SSL_CTX_set_alpn_select_cb(tls_->native_handle(), &Listener::ChooseProtocol, this);
     tcp::acceptor acceptor(thread_.context(), {asio::ip::make_address(kAddress), 0}, /*reuse_addr=*/false);
     port_ = acceptor.local_endpoint().port();
     asio::co_spawn(thread_.context(), Accept(std::move(acceptor)), [](const std::exception_ptr& error) {
@@ -205,8 +215,33 @@ class LoopbackServer::Listener {
   bool secure() const { return tls_.has_value(); }
   std::uint16_t port() const { return port_; }
   int connections() const { return connections_; }
+  std::vector<std::string> protocols_offered() const {
+    const std::scoped_lock lock(mutex_);
+    return protocols_offered_;
+  }
 
  private:
+  // OpenSSL has checked that `offered` is a well-formed list of names, each after its length. It may ask more than once
+  // in one handshake: the offer is recorded the first time.
+  static int ChooseProtocol(SSL* tls, const unsigned char** chosen, unsigned char* chosen_size,
+                            const unsigned char* offered, unsigned int offered_size, void* listener) {
+    if (!SSL_get_ex_data(tls, OfferRecordedIndex())) {
+      std::string names;
+      for (const unsigned char* name = offered; name < offered + offered_size; name += 1 + *name) {
+        names += Concat(names.empty() ? "" : ",", std::string_view(reinterpret_cast<const char*>(name + 1), *name));
+      }
+      auto& self = *static_cast<Listener*>(listener);
+      SSL_set_ex_data(tls, OfferRecordedIndex(), &self);
+      const std::scoped_lock lock(self.mutex_);
+      self.protocols_offered_.push_back(std::move(names));
+    }
+    const auto* spoken = reinterpret_cast<const unsigned char*>(kSpoken.data());
+    return SSL_select_next_proto(const_cast<unsigned char**>(chosen), chosen_size, spoken, kSpoken.size(), offered,
+                                 offered_size) == OPENSSL_NPN_NEGOTIATED
+               ? SSL_TLSEXT_ERR_OK
+               : SSL_TLSEXT_ERR_NOACK;
+  }
+
   awaitable<void> Accept(tcp::acceptor acceptor) {
     while (true) {
       tcp::socket socket = co_await acceptor.async_accept(use_awaitable);
@@ -263,7 +298,9 @@ class LoopbackServer::Listener {
   std::optional<asio::ssl::context> tls_;
   std::uint16_t port_ = 0;
   std::atomic<int> connections_ = 0;
-  IoThread thread_;  // last, so that it stops before the rest goes
+  mutable std::mutex mutex_;
+  std::vector<std::string> protocols_offered_;  // under the lock
+  IoThread thread_;                             // last, so that it stops before the rest goes
 };
 
 LoopbackServer::LoopbackServer(ServerHandlers handlers, const std::optional<Certificate>& certificate)
@@ -284,5 +321,7 @@ std::string LoopbackServer::WebSocketUrl(std::string_view target) const {
 }
 
 int LoopbackServer::connections() const { return listener_->connections(); }
+
+std::vector<std::string> LoopbackServer::protocols_offered() const { return listener_->protocols_offered(); }
 
 }  // namespace storyshell::demo

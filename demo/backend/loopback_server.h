@@ -93,6 +93,9 @@ class LoopbackServer {
   std::string WebSocketUrl(std::string_view target = "") const;
   // How many it has accepted so far. Any thread.
   int connections() const;
+  // What each TLS handshake so far has offered by ALPN, in order, as the protocol names joined by commas; a handshake
+  // that offers none is left out. The server always chooses "http/1.1" when it is offered. Any thread.
+  std::vector<std::string> protocols_offered() const;
 
  private:
   class Listener;

@@ -306,6 +306,22 @@ TEST_F(RealHttp, NoRequestWaitsForEverOnAServerThatFallsSilentButASlowOneGoesOn)
   }
 }
 
+// Only the stalled exchange's connection is given up: a later request makes a new one, and may still use HTTP/2. The
+// limit leaves room for a TLS handshake, which counts against it.
+TEST_F(RealHttp, AStalledExchangeEndsItsConnectionButLeavesHttp2ToTheRequestsAfterIt) {
+  const auto client = MakeCurlHttpClient(engine().main_thread(), engine().Service<Worker>().mailbox(),
+                                         {.ca_file = options.settings.ca_file, .silence_limit = 2s});
+  const auto get = [&](const std::string& target) { return AwaitThreads(client->Send({.url = secure.Url(target)})); };
+  EXPECT_TRUE(get("/").ok());
+  EXPECT_THAT(get("/stall").error, HasSubstr("nothing was received"));
+  EXPECT_EQ(secure.connections(), 1);
+  EXPECT_TRUE(get("/").ok());
+  EXPECT_EQ(secure.connections(), 2);
+  EXPECT_TRUE(get("/").ok());
+  EXPECT_EQ(secure.connections(), 2);
+  EXPECT_THAT(secure.protocols_offered(), ElementsAre("h2,http/1.1", "h2,http/1.1"));
+}
+
 TEST_F(RealHttp, GivesUpOnAHandshakeThatGetsNoAnswer) {
   const DeadPort silent(DeadPort::kSilent);
   const auto client =
