@@ -1,9 +1,11 @@
 #include "bootstrap/url_manager.h"
 
 #include <exception>
-#include <set>
+#include <functional>
+#include <map>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "platform/http/url.h"
 #include "platform/log/masking.h"
@@ -65,17 +67,37 @@ Parameters ParametersOf(std::string_view text) {
   return parameters;
 }
 
-// Unescaping can cut a secret into further parameters. Those are the ones whose keys `masked_text`, read as the
-// parameters are, lacks.
+// The password of the URL's own user part, as in "https://user:password@host/"; empty if there is none.
+std::string PasswordOf(std::string_view url) {
+  const std::size_t scheme_end = url.find("://");
+  if (scheme_end == std::string_view::npos) return "";
+  const std::string_view authority =
+      url.substr(scheme_end + 3, url.find_first_of("/?#", scheme_end + 3) - scheme_end - 3);
+  const std::string_view user_part = authority.substr(0, authority.rfind('@'));
+  const std::size_t colon = user_part.find(':');
+  return user_part.size() == authority.size() || colon == std::string_view::npos
+             ? ""
+             : std::string(user_part.substr(colon + 1));
+}
+
+// Unescaping can cut a secret into further parameters: those are the ones whose keys `masked_text`, read as the
+// parameters are, lacks. And what the masker took for a secret may run past where the parameter ends, as a user part
+// cut by an "=" does: a value that it changed, other than as it masks the value alone, is masked whole.
 std::string Listing(const Parameters& parameters, std::string_view masked_text) {
   const std::string query = QueryOf(masked_text).value_or("");
-  std::set<std::string> shown_keys;
-  for (const std::string_view piece : Split(query, '&')) shown_keys.insert(KeyOf(piece));
+  std::map<std::string, std::string_view, std::less<>> shown;
+  for (const std::string_view piece : Split(query, '&')) {
+    const auto parts = Split(piece, '=');
+    shown.try_emplace(KeyOf(piece), parts.size() < 2 ? "" : parts[1]);
+  }
 
   std::string lines;
   for (const auto& [key, value] : parameters) {
-    const bool cut_off = !shown_keys.contains(key);
-    lines += Concat('[', cut_off ? Mask(key) : key, "] => ", cut_off || IsSecretName(key) ? Mask(value) : value, '\n');
+    const auto shown_value = shown.find(key);
+    const bool cut_off = shown_value == shown.end();
+    const bool hidden =
+        cut_off || IsSecretName(key) || (shown_value->second != value && MaskSecrets(value) != shown_value->second);
+    lines += Concat('[', cut_off ? Mask(key) : key, "] => ", hidden ? Mask(value) : value, '\n');
   }
   return lines;
 }
@@ -99,8 +121,16 @@ void UrlManager::SetToken(const NullableText& url) {
   } catch (const std::invalid_argument&) {
     refused = std::current_exception();
   }
+  std::vector<std::string> secrets;
+  if (std::string password = PasswordOf(text(*chosen)); !password.empty()) secrets.push_back(std::move(password));
   for (const auto& [key, value] : read) {
-    if (IsSecretName(key)) RememberSecret(value);
+    if (IsSecretName(key)) secrets.push_back(value);
+  }
+  // A refused URL leaves the launch as it was; what it holds is remembered among the secrets that come and go.
+  if (refused) {
+    for (const std::string& secret : secrets) RememberSecret(secret);
+  } else {
+    RememberLaunchSecrets(secrets);
   }
   // Masked first: once it is unescaped, nothing tells where a secret ends.
   const std::string masked = text(MaskSecrets(*chosen));

@@ -65,6 +65,21 @@ TEST(Masking, HidesAllButTheLastFourCharactersOfEachSecret) {
            {R"("wss:\/\/tokenuser@h", mail alice@example.com, https://h/@home)",
             R"("wss:\/\/*****user@h", mail alice@example.com, https://h/@home)"},
            {"https%3A%2F%2Fa%3Ap%40ss%40h", "https%3A%2F%2F******40ss%40h"},
+           {"GET https://alice:pw(9)Secret@h/", "GET https://*************cret@h/"},
+           {"https://alice:a'b!c$d&e=f*g+h,i;j=Secret99@h/?env=test&server=bob:Passw0rd=Zebra@good.test:20443",
+            "https://******************************et99@h/?env=test&server=**************ebra@good.test:20443"},
+           {"(see alice:Hunter2=Zebra99@h, key=mail(alice@example.com)&b=(c))",
+            "(see *****************ra99@h, key=mail(alice@example.com)&b=(c))"},
+           // A name is read whole, as IsSecretName reads it.
+           {R"({"password1":"hunter22","session_id":"abcdefgh","api_key":"abcdefgh","s_key":"abcdefgh"})",
+            R"({"password1":"****er22","session_id":"****efgh","api_key":"****efgh","s_key":"****efgh"})"},
+           {R"({"access_key_id":"abcdefgh","private-key":"abcdefgh","aes_key":"abcdefgh","secret2":"abcdefgh"})",
+            R"({"access_key_id":"****efgh","private-key":"****efgh","aes_key":"****efgh","secret2":"****efgh"})"},
+           {R"({"a[token]":"abcdefgh","my-token-name":"abcdefgh","key2":"abcdefgh","token_count":12345678})",
+            R"({"a[token]":"****efgh","my-token-name":"abcdefgh","key2":"abcdefgh","token_count":12345678})"},
+           {"[api_key] => abcdefgh\nsession_id: abcdefgh\n[token_count] => 12345678\n",
+            "[api_key] => ****efgh\nsession_id: ****efgh\n[token_count] => 12345678\n"},
+           {"h?token= abc123&env=test", "h?token=***c123&env=test"},
        }) {
     EXPECT_EQ(MaskSecrets(line), masked);
   }

@@ -48,26 +48,20 @@ bool IsSecretWord(std::string_view word) {
          std::ranges::any_of(kParts, [&](std::string_view part) { return read.find(part) != std::string::npos; });
 }
 
-// The length of the array indices, as in "[0][12]", that `text` begins with.
-std::size_t IndicesAt(std::string_view text) {
-  std::size_t length = 0;
-  while (text.substr(length).starts_with('[')) {
-    const std::size_t close = text.find_first_not_of("0123456789", length + 1);
-    if (close == std::string_view::npos || text[close] != ']') break;
-    length = close + 1;
-  }
-  return length;
-}
-
-// The length of the rest of a path, as in "[0].alice[2].name", that `text` begins with: what lies under a name.
-std::size_t PathTailAt(std::string_view text) {
+// The length of the name that `text` begins with: a member name, a key or a path, as in "api_key", "R.list[0].token"
+// or "a[token]". IsSecretName then reads it whole, so that the masker and it cannot disagree.
+std::size_t NameAt(std::string_view text) {
   std::size_t length = 0;
   while (true) {
-    if (const std::size_t indices = IndicesAt(text.substr(length)); indices > 0) {
-      length += indices;
-    } else if (text.substr(length).starts_with('.') && length + 1 < text.size() && IsInName(text[length + 1])) {
-      length =
-          static_cast<std::size_t>(std::find_if_not(text.begin() + length + 1, text.end(), IsInName) - text.begin());
+    length = static_cast<std::size_t>(std::find_if_not(text.begin() + length, text.end(), IsInName) - text.begin());
+    const std::string_view rest = text.substr(length);
+    if (rest.size() > 1 && rest[0] == '.' && IsInName(rest[1])) {
+      ++length;
+    } else if (rest.starts_with('[')) {
+      const auto close =
+          static_cast<std::size_t>(std::find_if_not(rest.begin() + 1, rest.end(), IsInName) - rest.begin());
+      if (close == rest.size() || rest[close] != ']') return length;
+      length += close + 1;
     } else {
       return length;
     }
@@ -282,15 +276,14 @@ class NamedSecretFinder {
  private:
   void Scan() {
     for (rest_ = reading_.text(); !rest_.empty();) {
-      const auto skipped = static_cast<std::size_t>(std::ranges::find_if(rest_, IsLetter) - rest_.begin());
+      const auto skipped = static_cast<std::size_t>(std::ranges::find_if(rest_, IsInName) - rest_.begin());
       if (rest_.substr(0, skipped).find('"') != std::string_view::npos) in_edited_path_ = false;
       Skip(skipped);
-      const std::string_view word(rest_.begin(), std::ranges::find_if_not(rest_, IsLetter));
-      Skip(word.size());
-      if (word == "key" || word == "bizContentKey") {
+      const std::string_view name = rest_.substr(0, NameAt(rest_));
+      Skip(name.size());
+      if (name == "key" || name == "bizContentKey") {
         in_edited_path_ = AcceptTextValue();
-      } else if (IsSecretName(word) || (edits_a_secret_ && word == "bizContentValue")) {
-        Skip(PathTailAt(rest_));
+      } else if (IsSecretName(name) || (edits_a_secret_ && name == "bizContentValue")) {
         MarkValue();
       }
     }
@@ -322,23 +315,33 @@ class NamedSecretFinder {
     }
   }
 
-  // The user part of every URL's authority: "user:password@host", or "//user@host". A password may hold an "@" of its
-  // own: the last one ends the user part.
+  // The user part of every URL's authority: "user:password@host", or "//user@host". It may hold any of RFC 3986's
+  // sub-delimiters, and a password may hold an "@" of its own: the last one ends the user part. Not after a "/", the
+  // run may be a query: as a launch URL's query is read, a user part there begins after the piece's last "&" and, when
+  // a key comes before it, after the key's "=".
   void ScanUserParts() {
     const std::string_view text = reading_.text();
     const auto in_authority = [](char c) {
       return IsInName(c) || static_cast<unsigned char>(c) >= 0x80 ||
-             std::string_view(".~%!$*+,;:@").find(c) != std::string_view::npos;
+             std::string_view(".~%!$&'()*+,;=:@").find(c) != std::string_view::npos;
     };
     for (auto start = text.begin(); start != text.end();) {
       const auto end = std::find_if_not(start, text.end(), in_authority);
       const std::string_view run(start, end);
       const std::size_t at = run.find_last_of('@');
-      const bool after_slash = start != text.begin() && start[-1] == '/';
-      if (at != std::string_view::npos && at > 0 && at + 1 < run.size() &&
-          (after_slash || run.substr(0, at).find(':') != std::string_view::npos)) {
-        rest_ = text.substr(static_cast<std::size_t>(start - text.begin()));
-        MarkNext(at);
+      if (at != std::string_view::npos && at + 1 < run.size()) {
+        std::size_t first = 0;
+        if (start == text.begin() || start[-1] != '/') {
+          first = run.find_last_of('&', at) + 1;
+          const std::size_t equals = run.find('=', first);
+          if (equals < run.find(':', first)) first = equals + 1;
+          first = std::min(run.find_first_not_of("'(", first), at);
+          if (run.substr(first, at - first).find(':') == std::string_view::npos) first = at;
+        }
+        if (first < at) {
+          rest_ = text.substr(static_cast<std::size_t>(start - text.begin()) + first);
+          MarkNext(at - first);
+        }
       }
       start = end == text.end() ? end : end + 1;
     }
@@ -406,7 +409,7 @@ class NamedSecretFinder {
   }
 
   // The URL may itself stand in a JSON text, with "/" or "&" escaped. What ends a URL, but was escaped, may be a part
-  // of the value.
+  // of the value, and so are blanks that the value begins with, as a launch URL's query is read.
   void MarkInUrl() {
     const auto ends_value = [this](std::size_t at) {
       // A launch URL is read with every "/#" removed, so that one joins the two halves of a value.
@@ -415,7 +418,7 @@ class NamedSecretFinder {
       return ends_url ? !reading_.WasEscaped(position() + at)
                       : rest_[at] == '&' || rest_.substr(at).starts_with("\\u0026");
     };
-    std::size_t size = 0;
+    std::size_t size = std::min(rest_.find_first_not_of(' '), rest_.size());
     while (size < rest_.size() && !ends_value(size)) ++size;
     MarkNext(rest_.substr(0, size).find_last_not_of('\\') + 1);
   }
@@ -484,8 +487,10 @@ struct RememberedSecret {
 // searched without a lock while a secret is being remembered.
 class RememberedForms {
  public:
-  explicit RememberedForms(const std::deque<std::shared_ptr<const RememberedSecret>>& secrets)
-      : secrets_(secrets.begin(), secrets.end()) {
+  RememberedForms(const std::deque<std::shared_ptr<const RememberedSecret>>& rotating,
+                  const std::vector<std::shared_ptr<const RememberedSecret>>& launch)
+      : secrets_(rotating.begin(), rotating.end()) {
+    secrets_.insert(secrets_.end(), launch.begin(), launch.end());
     for (const auto& secret : secrets_) {
       for (const std::string& form : secret->forms) {
         heads_.emplace_back(HeadAt(form.data()), forms_.size());
@@ -545,9 +550,13 @@ class RememberedForms {
 };
 
 struct RememberedSecrets {
+  // Under `mutex`, which `forms` is rebuilt under at each change.
   std::mutex mutex;
   std::deque<std::shared_ptr<const RememberedSecret>> oldest_first;
-  std::shared_ptr<const RememberedForms> forms = std::make_shared<RememberedForms>(oldest_first);
+  std::vector<std::shared_ptr<const RememberedSecret>> launch;  // replaced as a whole, so never crowded out
+  std::shared_ptr<const RememberedForms> forms = std::make_shared<RememberedForms>(oldest_first, launch);
+
+  void Rebuild() { forms = std::make_shared<const RememberedForms>(oldest_first, launch); }
 };
 
 RememberedSecrets& Remembered() {
@@ -635,7 +644,21 @@ void RememberSecret(std::string_view secret) {
   std::erase_if(secrets.oldest_first, [&](const auto& known) { return known->forms.front() == secret; });
   secrets.oldest_first.push_back(std::move(remembered));
   if (secrets.oldest_first.size() > kMostRememberedSecrets) secrets.oldest_first.pop_front();
-  secrets.forms = std::make_shared<const RememberedForms>(secrets.oldest_first);
+  secrets.Rebuild();
+}
+
+void RememberLaunchSecrets(const std::vector<std::string>& secrets) {
+  std::vector<std::shared_ptr<const RememberedSecret>> launch;
+  for (const std::string& secret : secrets) {
+    const bool known = std::ranges::any_of(launch, [&](const auto& kept) { return kept->forms.front() == secret; });
+    if (secret.size() >= kShortestRememberedSecret && !known && launch.size() < kMostRememberedSecrets) {
+      launch.push_back(std::make_shared<const RememberedSecret>(secret));
+    }
+  }
+  RememberedSecrets& remembered = Remembered();
+  const std::scoped_lock lock(remembered.mutex);
+  remembered.launch = std::move(launch);
+  remembered.Rebuild();
 }
 
 }  // namespace storyshell

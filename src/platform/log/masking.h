@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace storyshell {
 
@@ -33,5 +34,8 @@ std::string MaskSecrets(std::string line);
 // For a secret that may show without its name, say echoed in a server's error message. Only the most recent ones are
 // kept, and none so short that it could be an ordinary word. Any thread.
 void RememberSecret(std::string_view secret);
+// The secrets of the current launch, in place of those of the last one. Kept apart from RememberSecret's, so that no
+// number of those crowds them out, and searched for in the same single reading of a line. Any thread.
+void RememberLaunchSecrets(const std::vector<std::string>& secrets);
 
 }  // namespace storyshell
