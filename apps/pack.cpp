@@ -60,8 +60,14 @@ void Publish(const Arguments& arguments) {
   builder.AddFolder(arguments.source);
   if (arguments.package == kDefaultPackageName) {
     try {
+      // The source's bytes, and only those that were published: the output may hold a content file that is damaged.
       RefuseUnlaunchable(builder.manifest(), [&](const std::string& location) {
-        return ReadFile(std::filesystem::path(arguments.output) / builder.manifest().assets.at(location).FileName());
+        const std::filesystem::path path = std::filesystem::path(arguments.source) / location;
+        Bytes content = ReadSteadyFile(path);
+        if (!builder.manifest().assets.at(location).Matches(content)) {
+          throw PackageError(Concat(path.string(), " changed while it was read"));
+        }
+        return content;
       });
     } catch (const PackageError& error) {
       throw PackageError(Concat("no player could launch the package: ", error.what()));

@@ -54,7 +54,7 @@ struct Publisher {
     Shell(Concat(PACK_PROGRAM, " new-key ", (folder / "key.pem").string(), " >/dev/null"));
     std::filesystem::create_directory(folder / "in");
     WriteFileAtomically(folder / "in/AotDllNameList", AsBytes(R"(["AvgDefault.dll"])"));
-    WriteFileAtomically(folder / "in/AvgDefault.dll", AsBytes("code"));
+    std::filesystem::copy_file(CODE_MODULE, folder / "in/AvgDefault.dll");
     for (int i = 0; i < small_files; ++i) {
       std::filesystem::create_directories(folder / Concat("in/", i % 100));
       WriteFileAtomically(folder / Concat("in/", i % 100, "/", i, ".txt"), AsBytes(Concat("file ", i, '\n')),

@@ -56,8 +56,10 @@ void RefuseUnlaunchable(const Manifest& manifest, const std::function<Bytes(cons
   if (std::ranges::find(names, kCodeModuleName) == names.end()) {
     throw PackageError(Concat('"', kModuleListName, "\" does not name the code module \"", kCodeModuleName, '"'));
   }
-  if (manifest.assets.at(kCodeModuleName).size == 0) {
-    throw PackageError(Concat("the code module \"", kCodeModuleName, "\" is empty"));
+  for (const std::string& name : names) {  // one at a time, as a module may be large
+    if (!IsWholeSharedObject(read(name))) {
+      throw PackageError(Concat("the module \"", name, "\" would not load: ", kNotWholeSharedObject));
+    }
   }
 }
 

@@ -18,8 +18,8 @@ class Pack : public testing::Test {
 };
 
 // What a default package needs to launch.
-constexpr std::string_view kLaunchable =
-    R"(echo '["AvgDefault.dll"]' >in/AotDllNameList && echo code >in/AvgDefault.dll)";
+const std::string kLaunchable =
+    Concat(R"(echo '["AvgDefault.dll"]' >in/AotDllNameList && cp ')", ECHO_STORY, "' in/AvgDefault.dll");
 
 TEST_F(Pack, PublishesAFolderThatThePrintedKeyVerifies) {
   const CommandResult result = Shell(
@@ -72,6 +72,8 @@ TEST_F(Pack, RefusesWhatWouldNotLoadOrWouldLeakTheKey) {
            "in out --key key.pem --version 1", R"("hex" holds the signing)"},
           {"openssl ecparam -genkey -name prime256v1 -noout >in/ec", "in out --key key.pem --version 1",
            R"("ec" holds a private key)"},
+          {"(printf 'ELF'; openssl genpkey -algorithm ed25519) >in/text.so", "in out --key key.pem --version 1",
+           R"("text.so" holds a private key)"},
           {"openssl genpkey -algorithm ed25519 | openssl pkcs8 -topk8 -passout pass:x >in/sealed",
            "in out --key key.pem --version 1", R"("sealed" holds a private key)"},
           {"openssl ecparam -genkey -name prime256v1 | openssl ec -aes128 -passout pass:x >in/old-sealed",
@@ -105,6 +107,8 @@ TEST_F(Pack, PublishesWhatOnlyMentionsAPrivateKey) {
       printf 'const char* kBegin = "-----BEGIN RSA PRIVATE KEY-----";\n' >in/script.js &&
       printf '\0\1-----BEGIN PRIVATE KEY-----\0-----END PRIVATE KEY-----\0%%s\0' "$(head -c 300 key.pem)" >in/lib.so &&
       printf -- '-----BEGIN PRIVATE KEY-----\nbm90IGEga2V5\n-----END PRIVATE KEY-----\n' >in/example.pem &&
+      (printf '\177ELF\0'; openssl genpkey -algorithm ed25519) >in/embeds.so &&
+      (openssl genpkey -algorithm ed25519; head -c 2000000 /dev/zero) >in/embeds-later.bin &&
       storyshell-pack publish in out --key key.pem --version 1)sh"));
   EXPECT_EQ(result.status, 0) << result.output;
 }
@@ -113,18 +117,33 @@ TEST_F(Pack, RefusesAPackageThatNoPlayerCouldLaunch) {
   for (const auto& [preparation, error] : {
            std::pair{"true", R"(the package has no text asset "AotDllNameList")"},
            {"echo '[' >in/AotDllNameList", R"("AotDllNameList" is not a JSON list of names)"},
-           {R"(echo '["AvgDefault.dll", "a.dll"]' >in/AotDllNameList && touch in/AvgDefault.dll)", R"("a.dll")"},
-           {R"(echo '["AvgDefault.dll", "a.png"]' >in/AotDllNameList && echo code >in/AvgDefault.dll)", R"("a.png")"},
+           {R"(echo '["AvgDefault.dll", "a.dll"]' >in/AotDllNameList)", R"("a.dll")"},
+           {R"(echo '["AvgDefault.dll", "a.png"]' >in/AotDllNameList)", R"("a.png")"},
            {R"(echo '[]' >in/AotDllNameList)", R"(does not name the code module "AvgDefault.dll")"},
-           {R"(echo '["AvgDefault.dll"]' >in/AotDllNameList && touch in/AvgDefault.dll)", R"(is empty)"},
+           {R"(echo '["AvgDefault.dll"]' >in/AotDllNameList && echo notelf >in/AvgDefault.dll)",
+            R"(the module "AvgDefault.dll" would not load: the bytes are not a whole shared object)"},
+           {R"(echo '["AvgDefault.dll", "notelf.so"]' >in/AotDllNameList && echo notelf >in/notelf.so)",
+            R"("notelf.so" would not load)"},
+           {R"(echo '["AvgDefault.dll", "empty.so"]' >in/AotDllNameList && touch in/empty.so)",
+            R"("empty.so" would not load)"},
+           {R"(echo '["AvgDefault.dll", "AotDllNameList"]' >in/AotDllNameList)", R"("AotDllNameList" would not load)"},
        }) {
-    const CommandResult result =
-        Shell(Concat("rm -rf in/*; ", preparation, "; storyshell-pack publish in out --key key.pem --version 1"));
+    const CommandResult result = Shell(Concat("rm -rf in/*; cp ", ECHO_STORY, " in/AvgDefault.dll; ", preparation,
+                                              "; storyshell-pack publish in out --key key.pem --version 1"));
     EXPECT_EQ(result.status, 1) << preparation;
     EXPECT_THAT(result.output, AllOf(HasSubstr("no player could launch the package"), HasSubstr(error)));
     EXPECT_FALSE(exists(folder / "out/DefaultPackage.version"));
   }
   EXPECT_EQ(Shell("storyshell-pack publish in out --package UiPackage --key key.pem --version 1").status, 0);
+}
+
+TEST_F(Pack, ReplacesADamagedContentFileOfTheRightSize) {
+  const std::string content_file = Concat("out/", PackageFile::Of(AsBytes("[\"AvgDefault.dll\"]\n")).FileName());
+  const CommandResult result = Shell(Concat(kLaunchable, " && storyshell-pack publish in out --key key.pem --version 1",
+                                            " && echo '[\"AvgDefault.dlX\"]' >", content_file,
+                                            " && storyshell-pack publish in out --key key.pem --version 2"));
+  ASSERT_EQ(result.status, 0) << result.output;
+  EXPECT_EQ(ReadFile(folder / content_file), ToBytes("[\"AvgDefault.dll\"]\n"));
 }
 
 TEST_F(Pack, ReplacesALinkAtTheVersionFileAndNotWhatItNames) {

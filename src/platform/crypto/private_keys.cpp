@@ -79,8 +79,11 @@ bool IsPrivateKey(std::string_view label, const Body& body) {
 
 }  // namespace
 
+bool IsText(std::string_view text) { return text.find('\0') == std::string_view::npos; }
+
 bool HoldsPemPrivateKey(std::string_view text) {
   constexpr std::string_view kSuffix = "PRIVATE KEY";
+  if (!IsText(text)) return false;
   for (auto at = text.find(kBegin); at != std::string_view::npos; at = text.find(kBegin, at + 1)) {
     const std::string_view after = text.substr(at + kBegin.size());
     const auto label_end = after.substr(0, kLongestLabel).find(kDashes);

@@ -41,21 +41,6 @@ bool Holds(ByteView image, std::size_t offset, std::size_t size) {
   return offset <= image.size() && size <= image.size() - offset;
 }
 
-// The system's loader maps segments without looking at the file's length, and the process dies on touching one that
-// has been cut off.
-bool IsWholeSharedObject(ByteView image) {
-  ElfW(Ehdr) header{};
-  ElfW(Phdr) segment{};
-  if (!Holds(image, 0, sizeof header) || !AsText(image).starts_with(ELFMAG)) return false;
-  std::memcpy(&header, image.data(), sizeof header);
-  if (header.e_type != ET_DYN || !Holds(image, header.e_phoff, header.e_phnum * sizeof segment)) return false;
-  for (std::size_t i = 0; i < header.e_phnum; ++i) {
-    std::memcpy(&segment, &image[header.e_phoff + i * sizeof segment], sizeof segment);
-    if (!Holds(image, segment.p_offset, segment.p_filesz)) return false;
-  }
-  return true;
-}
-
 // The descriptor of a new file in memory that holds `image`. Throws std::system_error.
 int MemoryFile(ByteView image) {
   const int file = memfd_create("storyshell-module", MFD_CLOEXEC);
@@ -70,7 +55,7 @@ int MemoryFile(ByteView image) {
 }
 
 Library Open(ByteView image, int scope) try {
-  if (!IsWholeSharedObject(image)) return {LoadResult::kBadImage, "the bytes are not a whole shared object"};
+  if (!IsWholeSharedObject(image)) return {LoadResult::kBadImage, std::string(kNotWholeSharedObject)};
   const std::string digest = Sha256Hex(image);
   auto& libraries = TheLoaded().libraries;
   if (const auto known = libraries.find(digest); known != libraries.end()) return {.handle = known->second};
@@ -90,6 +75,19 @@ Library Open(ByteView image, int scope) try {
 }
 
 }  // namespace
+
+bool IsWholeSharedObject(ByteView image) {
+  ElfW(Ehdr) header{};
+  ElfW(Phdr) segment{};
+  if (!Holds(image, 0, sizeof header) || !AsText(image).starts_with(ELFMAG)) return false;
+  std::memcpy(&header, image.data(), sizeof header);
+  if (header.e_type != ET_DYN || !Holds(image, header.e_phoff, header.e_phnum * sizeof segment)) return false;
+  for (std::size_t i = 0; i < header.e_phnum; ++i) {
+    std::memcpy(&segment, &image[header.e_phoff + i * sizeof segment], sizeof segment);
+    if (!Holds(image, segment.p_offset, segment.p_filesz)) return false;
+  }
+  return true;
+}
 
 std::string ToText(LoadResult result) {
   constexpr std::array kNames{"Ok", "BadImage", "SystemError", "LinkFailed"};

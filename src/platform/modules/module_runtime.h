@@ -15,6 +15,14 @@ enum class LoadResult {
   kLinkFailed,   // built for another machine, or needs something that is not loaded
 };
 
+// What every load checks first, since the system's loader maps segments without looking at the file's length, and the
+// process dies on touching one that has been cut off: whether `image` is an ELF shared object whose program headers
+// and segments all lie within its bytes. Any thread.
+bool IsWholeSharedObject(ByteView image);
+
+// Why a load refuses bytes that IsWholeSharedObject refuses.
+inline constexpr std::string_view kNotWholeSharedObject = "the bytes are not a whole shared object";
+
 // "Ok", "BadImage" and so on.
 std::string ToText(LoadResult result);
 

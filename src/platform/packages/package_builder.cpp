@@ -1,5 +1,6 @@
 #include "platform/packages/package_builder.h"
 
+#include <fcntl.h>
 #include <string.h>
 #include <sys/stat.h>
 
@@ -32,36 +33,62 @@ constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
 // Room for a PEM block and its armour lines; the kept key's forms are all shorter.
 constexpr std::size_t kLongestKeyText = kLongestPemPrivateKey + 256;
 
+// The modification time of a content file whose bytes are known to be what its name says: the start of 2000, which
+// every file system and archive can hold. As a content file never changes, it is also a fair time for a web server
+// to give it.
+constexpr timespec kCheckedTime{.tv_sec = 946684800, .tv_nsec = 0};
+
+// A file that keeps its time is only hashed at the next publish.
+void MarkChecked(const fs::path& content_file) {
+  const std::array times{kCheckedTime, kCheckedTime};
+  utimensat(AT_FDCWD, content_file.c_str(), times.data(), AT_SYMLINK_NOFOLLOW);
+}
+
 bool Contains(ByteView content, ByteView part) {
   return memmem(content.data(), content.size(), part.data(), part.size()) != nullptr;
 }
 
-void RefuseKeys(const std::vector<Bytes>& secret_forms, std::string_view location, ByteView content) {
+void RefuseSigningKey(const std::vector<Bytes>& secret_forms, std::string_view location, ByteView content) {
   if (std::ranges::any_of(secret_forms, [&](const Bytes& form) { return Contains(content, form); })) {
     throw PackageError(Concat('"', location, "\" holds the signing key, which must not be published"));
   }
-  if (HoldsPemPrivateKey(AsText(content))) {
-    throw PackageError(Concat('"', location, "\" holds a private key, which must not be published"));
-  }
+}
+
+[[noreturn]] void RefusePemKey(std::string_view location) {
+  throw PackageError(Concat('"', location, "\" holds a private key, which must not be published"));
+}
+
+void RefuseKeys(const std::vector<Bytes>& secret_forms, std::string_view location, ByteView content) {
+  RefuseSigningKey(secret_forms, location, content);
+  if (HoldsPemPrivateKey(AsText(content))) RefusePemKey(location);
 }
 
 // RefuseKeys for content that arrives in pieces: each is searched together with the end of the one before, so that a
-// key that spans two is found.
+// key that spans two is found. Whether the content is text is known only at its end.
 class KeyFinder {
  public:
   KeyFinder(const std::vector<Bytes>& secret_forms, std::string_view location)
       : secret_forms_(secret_forms), location_(location) {}
 
   void Search(ByteView piece) {
+    text_ = text_ && IsText(AsText(piece));
     window_.insert(window_.end(), piece.begin(), piece.end());
-    RefuseKeys(secret_forms_, location_, window_);
+    RefuseSigningKey(secret_forms_, location_, window_);
+    pem_key_ = pem_key_ || (text_ && HoldsPemPrivateKey(AsText(window_)));
     if (window_.size() > kLongestKeyText) window_.erase(window_.begin(), window_.end() - kLongestKeyText);
+  }
+
+  // After the last piece.
+  void Finish() const {
+    if (pem_key_ && text_) RefusePemKey(location_);
   }
 
  private:
   const std::vector<Bytes>& secret_forms_;
   std::string_view location_;
   Bytes window_;
+  bool text_ = true;
+  bool pem_key_ = false;
 };
 
 // What a refused file or folder is told by.
@@ -131,7 +158,10 @@ void PackageBuilder::Add(const std::string& location, ByteView content) {
   RefuseKeys(secret_forms_, location, content);
   const std::vector<std::string> links = CheckAsset(location, content);
   const PackageFile file = PackageFile::Of(content);
-  if (!Holds(file)) ReplaceEntryAtomically(folder_ / file.FileName(), content, Durability::kSurvivesKill);
+  if (!Holds(file)) {
+    ReplaceEntryAtomically(folder_ / file.FileName(), content, Durability::kSurvivesKill);
+    MarkChecked(folder_ / file.FileName());
+  }
   Enter(location, file, links);
 }
 
@@ -187,11 +217,13 @@ void PackageBuilder::AddStreamed(const fs::path& path, const std::string& locati
     if (!draft) draft.emplace(folder_).Write(std::exchange(start, {}));
     draft->Write(piece);
   });
+  keys.Finish();
   const PackageFile file{size, digest.Hex()};
   if (!Holds(file)) {
     const fs::path content_file = folder_ / file.FileName();
     draft ? draft->Replace(content_file, Durability::kSurvivesKill)
           : ReplaceEntryAtomically(content_file, start, Durability::kSurvivesKill);
+    MarkChecked(content_file);
   }
   Enter(location, file, {});
 }
@@ -234,10 +266,27 @@ void PackageBuilder::Enter(const std::string& location, const PackageFile& file,
   manifest_.assets.emplace(location, file);
 }
 
+// A content file of the right name and size is kept when it has the time stamp that it is given here once its bytes
+// are known to be what its name says: any later write gives it another time, so it is read and hashed again. Hashing
+// every content file would make a republish read all of the package twice, and a republish of many small files takes
+// most of three times the time of reading and hashing the source once already. An older file whose bytes match gets
+// the stamp, so that it is hashed once.
 bool PackageBuilder::Holds(const PackageFile& file) const {
+  const fs::path path = folder_ / file.FileName();
   struct stat status{};
-  return lstat((folder_ / file.FileName()).c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
-         std::cmp_equal(status.st_size, file.size);
+  if (lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || std::cmp_not_equal(status.st_size, file.size)) {
+    return false;
+  }
+  if (status.st_mtim.tv_sec == kCheckedTime.tv_sec && status.st_mtim.tv_nsec == kCheckedTime.tv_nsec) return true;
+  Sha256 digest;
+  try {
+    ReadSteadyFileInPieces(path, kPieceBytes, [&](ByteView piece) { digest.Update(piece); });
+  } catch (const std::system_error&) {
+    return false;  // and replaced: one that cannot be read is of no use either
+  }
+  if (digest.Hex() != file.sha256) return false;
+  MarkChecked(path);
+  return true;
 }
 
 }  // namespace storyshell

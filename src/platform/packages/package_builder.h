@@ -14,7 +14,7 @@ namespace storyshell {
 
 // Publishes one version of a package as a flat folder of static files. The folder may already hold other versions and
 // packages, and may be served meanwhile: players see nothing new until Publish has succeeded. A content file that the
-// folder holds already is not written again. Failures throw. Needs no engine.
+// folder holds already, with the bytes that its name says, is not written again. Failures throw. Needs no engine.
 class PackageBuilder {
  public:
   PackageBuilder(std::string_view package, std::string_view version, std::filesystem::path folder);
@@ -50,7 +50,7 @@ class PackageBuilder {
   void AddEntries(Walk& walk, const std::filesystem::path& folder);
   void CheckLocation(const std::string& location) const;
   void Enter(const std::string& location, const PackageFile& file, const std::vector<std::string>& links);
-  // Whether the content file is in the folder already.
+  // Whether the content file is in the folder already, with the bytes that its name says.
   bool Holds(const PackageFile& file) const;
 
   Manifest manifest_;
