@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,8 +22,8 @@ namespace {
 
 constexpr int kSmallFiles = 20000;  // as many as make the time of starting the program small
 
-// Runs a program without a shell, and gives its peak resident memory in MiB. Throws unless it succeeds.
-double PeakMiBOf(std::vector<std::string> arguments) {
+// Runs a program without a shell. Throws unless it succeeds.
+void Run(std::vector<std::string> arguments) {
   std::vector<char*> pointers;
   pointers.reserve(arguments.size() + 1);
   for (std::string& argument : arguments) pointers.push_back(argument.data());
@@ -37,11 +36,18 @@ double PeakMiBOf(std::vector<std::string> arguments) {
   posix_spawn_file_actions_destroy(&quiet);
   if (failure != 0) throw std::runtime_error(Concat("cannot start ", arguments[0]));
   int status = 0;
-  rusage usage{};
-  if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     throw std::runtime_error(Concat(arguments[0], " failed"));
   }
-  return static_cast<double>(usage.ru_maxrss) / 1024;
+}
+
+// The peak resident memory of a run of a program, in MiB. The time program measures it: the count of a child that
+// this process spawns itself would start from this process's own memory, which shares the child's until it is a
+// program of its own.
+double PeakMiBOf(std::vector<std::string> arguments, const std::filesystem::path& report) {
+  arguments.insert(arguments.begin(), {"/usr/bin/time", "-f", "%M", "-o", report.string()});
+  Run(std::move(arguments));
+  return std::stod(std::string(AsText(ReadFile(report)))) / 1024;
 }
 
 void Shell(const std::string& command) {
@@ -62,10 +68,14 @@ struct Publisher {
     }
   }
 
-  double Publish() {
-    return PeakMiBOf({PACK_PROGRAM, "publish", folder / "in", folder / "out", "--key", folder / "key.pem", "--version",
-                      Concat(++version)});
+  std::vector<std::string> PublishCommand() {
+    return {PACK_PROGRAM, "publish",          folder / "in", folder / "out",
+            "--key",      folder / "key.pem", "--version",   Concat(++version)};
   }
+
+  void Publish() { Run(PublishCommand()); }
+
+  double PeakMiBOfPublish() { return PeakMiBOf(PublishCommand(), folder / "peak.txt"); }
 
   Elapsed TimeOfPublish() {
     return TimeOf([this] { Publish(); });
@@ -103,7 +113,7 @@ const Figure kRepublish("pack_republish_ratio", 3, [] {
 const Figure kStreamPeak("pack_large_file_peak_mib", 256, [] {
   Publisher publisher(0);
   Shell(Concat("truncate -s 1G ", (publisher.folder / "in/large.bin").string()));
-  return publisher.Publish();
+  return publisher.PeakMiBOfPublish();
 });
 
 }  // namespace
