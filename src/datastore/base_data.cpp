@@ -55,10 +55,15 @@ Task<std::shared_ptr<BaseData>> BaseData::Obtain(Subclass subclass, Road road, s
     std::shared_ptr<BaseData> known = DataManager::instance().GetBaseData(record_key);
     return subclass.includes(known.get()) ? known : nullptr;
   };
-  std::shared_ptr<BaseData> known = registered();
-  if (known && (road != Road::kUnlessStale || !IsStale(*known, record_key))) co_return known;
+  // The registered T, unless this road takes a stale one for none.
+  const auto usable = [&](const std::shared_ptr<BaseData>& known) {
+    return known && (road != Road::kUnlessStale || !IsStale(*known, record_key));
+  };
+  const std::shared_ptr<BaseData> known = registered();
+  if (usable(known)) co_return known;
 
-  // After a creation of another class, this call creates in its turn, also when that one failed.
+  // After a creation of another class, this call creates in its turn, also when that one failed. The object registered
+  // meanwhile is taken by the same test as at the start.
   while (true) {
     auto& creations = Engine::Current().Service<Creations>().by_key;
     const auto [creation, first] = creations.try_emplace(record_key, Creations::Creation{subclass.type, {}});
@@ -70,7 +75,7 @@ Task<std::shared_ptr<BaseData>> BaseData::Obtain(Subclass subclass, Road road, s
     } catch (...) {
       if (same_class) throw;
     }
-    if (const std::shared_ptr<BaseData> now = registered()) co_return now;
+    if (const std::shared_ptr<BaseData> now = registered(); usable(now)) co_return now;
     if (same_class) co_return created;
   }
 

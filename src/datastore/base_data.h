@@ -51,8 +51,9 @@ class BaseData : public RecordObserver, public std::enable_shared_from_this<Base
   // The T registered for the id. Failing that, or when the server has announced another version than the cached one,
   // a new T, whose record is created on the server unless it exists. Null when the first creation fails. A new T in
   // place of a stale one is not registered, and is not IsInited() if the server failed. A call while the record is
-  // being created, by any of these three and for any class, waits for that creation and takes the registered object;
-  // a call of another class that finds none, also after that creation failed, then creates its own.
+  // being created, by any of these three and for any class, waits for that creation and takes the registered object
+  // by the same test; a call of the same class that finds none takes what the creation yielded, and one of another
+  // class creates its own, also after that creation failed.
   template <KeyedData T>
   static Task<std::shared_ptr<T>> GetBaseDataByKey(std::string id) {
     co_return std::static_pointer_cast<T>(co_await Obtain(SubclassOf<T>(), Road::kUnlessStale, std::move(id), nullptr));

@@ -14,11 +14,12 @@ constexpr int kTries = 3;
 
 DataManager& Store() { return DataManager::instance(); }
 
-// A path names its record by what stands before its first dot, so a path that begins with a key holding a dot would
-// land in another record than that key's. Such a path is refused; every other one goes where it says.
+// A path names its record by what stands before its first dot, so a path that begins with a key holding a dot (the key
+// followed by a dot, a bracket or nothing) would land in another record than that key's. Such a path is refused; every
+// other one goes where it says.
 void RequireReaches(const std::string& record_key, std::string_view path) {
-  const bool begins_with_key =
-      path.starts_with(record_key) && (path.size() == record_key.size() || path[record_key.size()] == '.');
+  const std::string_view rest = path.substr(std::min(record_key.size(), path.size()));
+  const bool begins_with_key = path.starts_with(record_key) && (rest.empty() || rest[0] == '.' || rest[0] == '[');
   if (begins_with_key && record_key.find('.') != std::string::npos) {
     throw std::invalid_argument(
         Concat("Error: the record key \"", record_key, "\" holds a \".\", so a path cannot name it; edit it whole."));

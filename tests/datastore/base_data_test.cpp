@@ -41,6 +41,38 @@ TEST_F(DataObjects, AnAnnouncedVersionMakesTheFactoryFetchAgain) {
   EXPECT_THAT(second->contents, ElementsAre(R"({"n":5})"));
 }
 
+TEST_F(DataObjects, ACallThatWaitedForACreationInPlaceOfAStaleObjectDoesNotTakeTheStaleOne) {
+  UseWebSocket();
+  const auto stale = Get();
+  WriteOnServer("R1", R"({"n":5})");
+  Frame();
+
+  // The creation of the same class fails: both calls yield the new object, not initialised.
+  mishaps.assign(3, {kRefuse, "", 1s});
+  Task<std::shared_ptr<OpenData>> a = BaseData::GetBaseDataByKey<OpenData>("1");
+  Task<std::shared_ptr<OpenData>> b = BaseData::GetBaseDataByKey<OpenData>("1");
+  for (const auto& object : {Await(std::move(a)), Await(std::move(b))}) {
+    ASSERT_TRUE(object);
+    EXPECT_NE(object, stale);
+    EXPECT_FALSE(object->IsInited());
+  }
+
+  // The creation of another class fails: the call then creates in place of the stale object itself.
+  struct Other : OpenData {};
+  sent.clear();
+  mishaps.assign(3, {kRefuse, "", 1s});
+  Task<std::shared_ptr<Other>> other = BaseData::GetBaseDataByKey<Other>("1");
+  Task<std::shared_ptr<OpenData>> own = BaseData::GetBaseDataByKey<OpenData>("1");
+  EXPECT_EQ(Await(std::move(other)), nullptr);
+  const auto created = Await(std::move(own));
+  ASSERT_TRUE(created);
+  EXPECT_NE(created, stale);
+  EXPECT_TRUE(created->IsInited());
+  EXPECT_THAT(created->contents, ElementsAre(R"({"n":5})"));
+  EXPECT_THAT(sent, SizeIs(4));
+  EXPECT_EQ(Store().GetBaseData("R1"), stale);
+}
+
 TEST_F(DataObjects, TheFactoryRegistersNothingWhenItFailsOrTheKeyIsTaken) {
   mishaps.assign(3, {kRefuse});
   EXPECT_EQ(Get(), nullptr);
@@ -207,6 +239,10 @@ TEST_F(DataObjects, OneWhoseKeyHoldsADotRefusesPathEditsButReads) {
       [&] { return data->SetProperty("R1.5.n", 7); },
       [&] { return data->incProperty("R1.5.n", 7, 99); },
       [&] { return data->subProperty("R1.5.n", 7, 0); },
+      [&] { return data->SetPropertyValue("R1.5[0].n", 7); },
+      [&] { return data->ArrayPush("R1.5[0]", Parsed("7")); },
+      [&] { return data->SetMulProperty(Parsed(R"({"R1.5[0]":7})")); },
+      [&] { return data->incProperty("R1.5[0]", 7, 99); },
   };
   sent.clear();
   for (std::size_t i = 0; i < edits.size(); ++i) {
