@@ -120,6 +120,10 @@ const std::vector<std::pair<std::string, Form>> kForms = {
      [](const std::string& pem) {
        return Concat("String key = \"\"\n", Joined(LinesOf(pem), "    + \"", "\\n\"\n"), ";\n");
      }},
+    {"as a Pascal concatenation",
+     [](const std::string& pem) {
+       return Concat("Key =\n", Joined(LinesOf(pem), "    '", "'#13#10+\n"), "    '';\n");
+     }},
     {"as a C string",
      [](const std::string& pem) {
        return Concat("const char* kKey =\n", Joined(LinesOf(pem), "    \"", "\\n\"\n"), ";\n");

@@ -64,13 +64,14 @@ class BodyReader {
 
  private:
   // The character that the text at `at_` stands for, read past it: an escape such as "\n" or "\u002b", a character
-  // reference such as "&#10;", and a tag such as "<br>" stand for a line end or a character. Any other character stands
-  // for itself.
+  // reference such as "&#10;" or a code such as "#10", and a tag such as "<br>" stand for a line end or a character.
+  // Any other character stands for itself.
   char Next() {
     const char c = text_[at_++];
     if (c == '\\') return Escaped();
     if (c == '&') return Referenced();
     if (c == '<') return Tag();
+    if (c == '#') return Coded();
     return c;
   }
 
@@ -105,6 +106,15 @@ class BodyReader {
     if (!code) return '&';
     at_ += end + 1;
     return CharacterOf(*code);
+  }
+
+  // A character written by its code, as "#10" in Pascal; "#" before anything else, such as a comment, is itself.
+  char Coded() {
+    const std::string_view rest = text_.substr(at_, 4);
+    const auto digits = std::min(rest.find_first_not_of("0123456789"), rest.size());
+    if (digits == 0 || digits > 3 || (digits < rest.size() && IsAsciiAlphanumeric(rest[digits]))) return '#';
+    at_ += digits;
+    return CharacterOf(*NumberOf(rest.substr(0, digits), 10));
   }
 
   char Tag() {
