@@ -17,11 +17,11 @@ inline constexpr std::size_t kLongestPemPrivateKey = std::size_t{32} << 10;
 // apart, and the lengths of the rest); an OpenSSH key; or, under a header that says the key is encrypted, any bytes.
 // The body holds the whole key, or at least its first 48 bytes (one line of 64 characters). What stands around the
 // body's Base64 is left out: indents, marks such as "# " or "> ", quotes, "+" between strings, escapes as in JSON (to
-// any depth) or in C, character references as in XML, tags such as <br>. The file may be UTF-8 or any text with ASCII
-// letters, also with NUL bytes, or UTF-16 in either byte order, with or without its byte order mark.
-// An armour line alone, as in a program's constants or a note, is no key; nor is a block that compiled code embeds, an
-// ELF file or an ar archive, such as the self-test keys of a TLS library, which are no key that a publisher is about to
-// leak. Each byte is looked at a bounded number of times. One thread at a time.
+// any depth) or in C, character references as in XML, codes such as Pascal's #10, tags such as <br>. The file may be
+// UTF-8 or any text with ASCII letters, also with NUL bytes, or UTF-16 in either byte order, with or without its byte
+// order mark. An armour line alone, as in a program's constants or a note, is no key; nor is a block that compiled code
+// embeds, an ELF file or an ar archive, such as the self-test keys of a TLS library, which are no key that a publisher
+// is about to leak. Each byte is looked at a bounded number of times. One thread at a time.
 class PemPrivateKeyFinder {
  public:
   // The file's next bytes: whether those so far hold a key. The first piece holds at least the file's first 8 bytes, or
