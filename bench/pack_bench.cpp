@@ -13,6 +13,7 @@
 
 #include "bench/figure.h"
 #include "bench/measure.h"
+#include "platform/crypto/private_keys.h"
 #include "platform/storage/files.h"
 #include "platform/text/concat.h"
 #include "tests/support/temp_folder.h"
@@ -114,6 +115,20 @@ const Figure kStreamPeak("pack_large_file_peak_mib", 256, [] {
   Publisher publisher(0);
   Shell(Concat("truncate -s 1G ", (publisher.folder / "in/large.bin").string()));
   return publisher.PeakMiBOfPublish();
+});
+
+// 10 MiB of armour lines without a key, beside 10 MiB of ordinary text: each armour line's body ends where the next
+// one starts, so the search reads each byte a bounded number of times however many armour lines there are.
+const Figure kKeySearch("pack_key_search_ratio", 500, [] {
+  const auto repeated = [](std::string_view line) {
+    std::string text;
+    while (text.size() < (std::size_t{10} << 20)) text += line;
+    return text;
+  };
+  const std::string armour_lines = repeated("-----BEGIN PRIVATE KEY-----\n");
+  const std::string ordinary = repeated("Paste the key below, then publish the package and sign it with the key.\n");
+  return TimeRatio([&] { DoNotOptimize(HoldsPemPrivateKey(AsBytes(armour_lines))); },
+                   [&] { DoNotOptimize(HoldsPemPrivateKey(AsBytes(ordinary))); });
 });
 
 }  // namespace

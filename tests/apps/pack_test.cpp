@@ -74,6 +74,18 @@ TEST_F(Pack, RefusesWhatWouldNotLoadOrWouldLeakTheKey) {
            R"("ec" holds a private key)"},
           {"(printf 'ELF'; openssl genpkey -algorithm ed25519) >in/text.so", "in out --key key.pem --version 1",
            R"("text.so" holds a private key)"},
+          {"(openssl genpkey -algorithm ed25519; printf '\\0') >in/nul", "in out --key key.pem --version 1",
+           R"("nul" holds a private key)"},
+          {"(openssl genpkey -algorithm ed25519; head -c 2000000 /dev/zero) >in/padded.bin",
+           "in out --key key.pem --version 1", R"("padded.bin" holds a private key)"},
+          {"(head -c 1048500 /dev/zero | tr '\\0' a; openssl genpkey -algorithm ed25519) >in/late.txt",
+           "in out --key key.pem --version 1", R"("late.txt" holds a private key)"},
+          {"openssl genpkey -algorithm ec -pkeyopt ec_paramgen_curve:P-256 | head -n -1 >in/no-end",
+           "in out --key key.pem --version 1", R"("no-end" holds a private key)"},
+          {"(printf '\\377\\376'; openssl genpkey -algorithm ed25519 | iconv -t UTF-16LE) >in/utf16.txt",
+           "in out --key key.pem --version 1", R"("utf16.txt" holds a private key)"},
+          {R"(openssl genpkey -algorithm rsa | sed 's/.*/"&\\n" +/' >in/key.js)", "in out --key key.pem --version 1",
+           R"("key.js" holds a private key)"},
           {"openssl genpkey -algorithm ed25519 | openssl pkcs8 -topk8 -passout pass:x >in/sealed",
            "in out --key key.pem --version 1", R"("sealed" holds a private key)"},
           {"openssl ecparam -genkey -name prime256v1 | openssl ec -aes128 -passout pass:x >in/old-sealed",
@@ -101,14 +113,16 @@ TEST_F(Pack, RefusesWhatWouldNotLoadOrWouldLeakTheKey) {
   }
 }
 
-TEST_F(Pack, PublishesWhatOnlyMentionsAPrivateKey) {
+TEST_F(Pack, PublishesWhatIsNoPrivateKeyToLeak) {
   const CommandResult result = Shell(Concat(kLaunchable, R"sh( &&
       echo "Paste the key after -----BEGIN PRIVATE KEY----- here." >in/note.txt &&
       printf 'const char* kBegin = "-----BEGIN RSA PRIVATE KEY-----";\n' >in/script.js &&
       printf '\0\1-----BEGIN PRIVATE KEY-----\0-----END PRIVATE KEY-----\0%%s\0' "$(head -c 300 key.pem)" >in/lib.so &&
       printf -- '-----BEGIN PRIVATE KEY-----\nbm90IGEga2V5\n-----END PRIVATE KEY-----\n' >in/example.pem &&
       (printf '\177ELF\0'; openssl genpkey -algorithm ed25519) >in/embeds.so &&
-      (openssl genpkey -algorithm ed25519; head -c 2000000 /dev/zero) >in/embeds-later.bin &&
+      cp /usr/lib/*/libgnutls.so.30 in/ &&
+      openssl genpkey -algorithm ed25519 -out other.pem && openssl pkey -in other.pem -pubout >in/public.pem &&
+      openssl req -x509 -new -key other.pem -subj /CN=x -days 1 >in/certificate.pem &&
       storyshell-pack publish in out --key key.pem --version 1)sh"));
   EXPECT_EQ(result.status, 0) << result.output;
 }

@@ -60,35 +60,28 @@ void RefuseSigningKey(const std::vector<Bytes>& secret_forms, std::string_view l
 
 void RefuseKeys(const std::vector<Bytes>& secret_forms, std::string_view location, ByteView content) {
   RefuseSigningKey(secret_forms, location, content);
-  if (HoldsPemPrivateKey(AsText(content))) RefusePemKey(location);
+  if (HoldsPemPrivateKey(content)) RefusePemKey(location);
 }
 
 // RefuseKeys for content that arrives in pieces: each is searched together with the end of the one before, so that a
-// key that spans two is found. Whether the content is text is known only at its end.
+// key that spans two is found.
 class KeyFinder {
  public:
   KeyFinder(const std::vector<Bytes>& secret_forms, std::string_view location)
       : secret_forms_(secret_forms), location_(location) {}
 
   void Search(ByteView piece) {
-    text_ = text_ && IsText(AsText(piece));
     window_.insert(window_.end(), piece.begin(), piece.end());
     RefuseSigningKey(secret_forms_, location_, window_);
-    pem_key_ = pem_key_ || (text_ && HoldsPemPrivateKey(AsText(window_)));
+    if (pem_keys_.Search(piece)) RefusePemKey(location_);
     if (window_.size() > kLongestKeyText) window_.erase(window_.begin(), window_.end() - kLongestKeyText);
-  }
-
-  // After the last piece.
-  void Finish() const {
-    if (pem_key_ && text_) RefusePemKey(location_);
   }
 
  private:
   const std::vector<Bytes>& secret_forms_;
   std::string_view location_;
   Bytes window_;
-  bool text_ = true;
-  bool pem_key_ = false;
+  PemPrivateKeyFinder pem_keys_;
 };
 
 // What a refused file or folder is told by.
@@ -217,7 +210,6 @@ void PackageBuilder::AddStreamed(const fs::path& path, const std::string& locati
     if (!draft) draft.emplace(folder_).Write(std::exchange(start, {}));
     draft->Write(piece);
   });
-  keys.Finish();
   const PackageFile file{size, digest.Hex()};
   if (!Holds(file)) {
     const fs::path content_file = folder_ / file.FileName();
