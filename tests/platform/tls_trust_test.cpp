@@ -257,6 +257,8 @@ TEST_F(AnyName, ANameThatDnsTakesIsTakenAsItStandsAndOnlyOtherLettersGoToALabels
       {"AB--CD.test", kAccepted, kAccepted, "ab--cd.test"},
       {"a_b.test", kAccepted, kAccepted, "a_b.test"},
       {"game.test.", kAccepted, kAccepted, "game.test."},
+      {"G\u00fcod.test.", kAccepted, kAccepted, "xn--god-hoa.test."},
+      {"\u2603.test", kAccepted, kAccepted, "xn--n3h.test"},  // which IDNA2008 refuses and IDNA2003 took
       {"ab--ce.test", kAccepted, kWrongName, "ab--ce.test"},
       {"127.0.0.2.", kAccepted, kWrongIp, "127.0.0.2."},  // an IP address still, named by no iPAddress entry
       {"game..test", kEmptyLabel, kEmptyLabel, ""},

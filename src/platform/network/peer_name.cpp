@@ -4,7 +4,6 @@
 #include <idn2.h>
 #include <openssl/x509v3.h>
 
-#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <memory>
@@ -46,8 +45,7 @@ std::string ToALabels(const std::string& name) {
 
 std::string LookupForm(std::string_view host) {
   const std::string_view given = Trim(host, "[]");
-  const bool ascii = std::ranges::all_of(given, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  const std::string name = ascii ? ToLowerAscii(given) : ToALabels(std::string(given));
+  const std::string name = IsAscii(given) ? ToLowerAscii(given) : ToALabels(std::string(given));
   // Only the root's label, after a final dot, is empty; and so a certified form is its own.
   if (name.empty() || name.starts_with('.') || name.find("..") != std::string::npos) {
     throw std::invalid_argument("not a valid host name: a label is empty");
