@@ -16,6 +16,12 @@ namespace {
 
 using demo::Certificate;
 
+// What the clients say of a connection.
+constexpr const char* kAccepted = "accepted";
+constexpr const char* kWrongName = "certificate refused: hostname mismatch";
+constexpr const char* kWrongIp = "certificate refused: IP address mismatch";
+constexpr const char* kEmptyLabel = "not a valid host name: a label is empty";
+
 // While it lives, the system's bundle of authorities is `file`.
 class SystemBundle {
  public:
@@ -141,9 +147,6 @@ TEST_F(TlsTrust, TheCaFileAddsToTheSystemsAuthorities) {
 
 // Both clients, by one rule: an IP address is named only by an iPAddress entry.
 TEST_F(TlsTrust, ATrustedCertificateMustAlsoNameTheHost) {
-  const std::string kAccepted = "accepted";
-  const std::string kWrongName = "certificate refused: hostname mismatch";
-  const std::string kWrongIp = "certificate refused: IP address mismatch";
   const struct {
     std::string common_name, alternative_names, host, verdict;
   } cases[] = {
@@ -246,10 +249,6 @@ class AnyName : public NetworkTest {
 // A name of ASCII characters stands as it is, for the name lookup and for the certificate, whatever IDNA says of it;
 // only a name with other characters goes to its A-labels; a final dot names the same host.
 TEST_F(AnyName, ANameThatDnsTakesIsTakenAsItStandsAndOnlyOtherLettersGoToALabels) {
-  const std::string kAccepted = "accepted";
-  const std::string kWrongName = "certificate refused: hostname mismatch";
-  const std::string kWrongIp = "certificate refused: IP address mismatch";
-  const std::string kEmptyLabel = "not a valid host name: a label is empty";
   const struct {
     std::string host, plain_verdict, secure_verdict, looked_up;
   } cases[] = {
