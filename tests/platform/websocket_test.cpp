@@ -249,8 +249,12 @@ TEST(WebSocketAddress, SplitsAnAddressAndRefusesWhatCouldCorruptTheRequest) {
   EXPECT_THAT(WebSocketAddress::Parse("ws://[::1]:81/a%20b"), FieldsAre(false, "::1", "81", "[::1]:81", "/a%20b"));
   EXPECT_THAT(WebSocketAddress::Parse("wss://G\u00fcod.test:8443"),
               FieldsAre(true, "xn--god-hoa.test", "8443", "xn--god-hoa.test:8443", "/"));
-  for (const char* bad :
-       {"", "a.example", "ws://", "ws://a:99999", "ws://a/b c", "ws://a/\r\nHost: b", "ws://xn--zz.example"}) {
+  // A name of ASCII characters stands as it is, and a final dot stays for the name lookup.
+  EXPECT_THAT(WebSocketAddress::Parse("wss://AB--cd.test./ws"),
+              FieldsAre(true, "ab--cd.test.", "443", "ab--cd.test.", "/ws"));
+  EXPECT_THAT(WebSocketAddress::Parse("ws://xn--zz.example"),
+              FieldsAre(false, "xn--zz.example", "80", "xn--zz.example", "/"));
+  for (const char* bad : {"", "a.example", "ws://", "ws://a:99999", "ws://a/b c", "ws://a/\r\nHost: b", "ws://a..b"}) {
     EXPECT_THROW(WebSocketAddress::Parse(bad), std::invalid_argument) << bad;
   }
 }

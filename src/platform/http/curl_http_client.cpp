@@ -260,7 +260,7 @@ class Transfer {
   }
 
   void DescribeRequest() {
-    Set(CURLOPT_URL, request_.url.c_str());
+    Set(CURLOPT_URL, WithAsciiHost(request_.url).c_str());
     if (request_.method == HttpRequest::Method::kPost) {
       Set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request_.body.size()));
       Set(CURLOPT_POSTFIELDS, request_.body.data());

@@ -95,6 +95,24 @@ Origin Origin::Of(const std::string& url) {
   return {ToLowerAscii(part(CURLUPART_SCHEME)), CertifiedForm(part(CURLUPART_HOST)), part(CURLUPART_PORT)};
 }
 
+std::string WithAsciiHost(const std::string& url) {
+  const std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), curl_url_cleanup);
+  char* host = nullptr;
+  if (curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), CURLU_DEFAULT_SCHEME) != CURLUE_OK ||
+      curl_url_get(parsed.get(), CURLUPART_HOST, &host, 0) != CURLUE_OK) {
+    return url;
+  }
+  const std::unique_ptr<char, decltype(&curl_free)> owned_host(host, curl_free);
+  if (IsAscii(host)) return url;
+  char* rewritten = nullptr;
+  if (curl_url_set(parsed.get(), CURLUPART_HOST, LookupForm(host).c_str(), 0) != CURLUE_OK ||
+      curl_url_get(parsed.get(), CURLUPART_URL, &rewritten, 0) != CURLUE_OK) {
+    return url;
+  }
+  const std::unique_ptr<char, decltype(&curl_free)> owned_url(rewritten, curl_free);
+  return rewritten;
+}
+
 HttpRequest FormPost(std::string url, std::initializer_list<std::pair<std::string_view, std::string_view>> fields) {
   HttpRequest request{.method = HttpRequest::Method::kPost,
                       .url = std::move(url),

@@ -28,6 +28,11 @@ struct Origin {
   std::string port;
 };
 
+// `url` with a host of other than ASCII characters in its lookup form (see LookupForm), which a transport that would
+// convert it only in a UTF-8 locale takes in any. Any other URL, a malformed one too, stays as it is. Throws
+// std::invalid_argument for a host name that IDNA refuses.
+std::string WithAsciiHost(const std::string& url);
+
 // A POST of `fields`, in order, as application/x-www-form-urlencoded.
 HttpRequest FormPost(std::string url, std::initializer_list<std::pair<std::string_view, std::string_view>> fields);
 

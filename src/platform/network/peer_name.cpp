@@ -21,19 +21,42 @@ bool IsIpAddress(const std::string& host) {
          inet_pton(AF_INET6, host.c_str(), address.data()) == 1;
 }
 
+// `name` in A-labels by UTS #46: without the transitional mappings, and with them where that refuses the name.
+std::string ToALabels(const std::string& name) {
+  const auto convert = [&](int flags, std::string* converted) {
+    char* output = nullptr;
+    const int error = idn2_lookup_u8(reinterpret_cast<const std::uint8_t*>(name.c_str()),
+                                     reinterpret_cast<std::uint8_t**>(&output), flags);
+    const std::unique_ptr<char, decltype(&std::free)> owned(output, std::free);
+    if (error == IDN2_OK) *converted = output;
+    return error;
+  };
+  std::string converted;
+  const int error = convert(IDN2_NFC_INPUT | IDN2_NONTRANSITIONAL, &converted);
+  if (error != IDN2_OK && convert(IDN2_NFC_INPUT | IDN2_TRANSITIONAL, &converted) != IDN2_OK) {
+    throw std::invalid_argument(Concat("not a valid host name: ", idn2_strerror(error)));
+  }
+  return converted;
+}
+
 [[noreturn]] void Refuse(std::string_view why) { throw std::runtime_error(Concat("certificate refused: ", why)); }
 
 }  // namespace
 
+std::string LookupForm(std::string_view host) {
+  const std::string_view given = Trim(host, "[]");
+  const std::string name = IsAscii(given) ? ToLowerAscii(given) : ToALabels(std::string(given));
+  // Only the root's label, after a final dot, is empty; and so a certified form is its own.
+  if (name.empty() || name.starts_with('.') || name.find("..") != std::string::npos) {
+    throw std::invalid_argument("not a valid host name: a label is empty");
+  }
+  return name;
+}
+
 std::string CertifiedForm(std::string_view host) {
-  std::string name(Trim(host, "[]"));
-  if (IsIpAddress(name)) return name;
-  char* converted = nullptr;
-  const int error = idn2_lookup_u8(reinterpret_cast<const std::uint8_t*>(name.c_str()),
-                                   reinterpret_cast<std::uint8_t**>(&converted), IDN2_NFC_INPUT | IDN2_NONTRANSITIONAL);
-  const std::unique_ptr<char, decltype(&std::free)> owned(converted, std::free);
-  if (error != IDN2_OK) throw std::invalid_argument(Concat("not a valid host name: ", idn2_strerror(error)));
-  return converted;
+  std::string name = LookupForm(host);
+  if (name.ends_with('.')) name.pop_back();
+  return name;
 }
 
 void RequireNamed(const x509_st* certificate, std::string_view host) {

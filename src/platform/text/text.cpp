@@ -105,12 +105,15 @@ std::optional<std::int64_t> TryParseInt64(std::string_view text) { return TryPar
 std::int32_t ParseInt32(std::string_view text) { return Parse<std::int32_t>(text); }
 std::int64_t ParseInt64(std::string_view text) { return Parse<std::int64_t>(text); }
 
-bool IsValidUtf8(std::string_view text) {
-  // Most text is plain ASCII, which this loop recognises many bytes at a time.
+bool IsAscii(std::string_view text) {
+  // A loop that the compiler runs many bytes at a time.
   unsigned char all_bits = 0;
   for (const unsigned char byte : AsBytes(text)) all_bits |= byte;
-  return all_bits < 0x80 || utf8::is_valid(text.begin(), text.end());
+  return all_bits < 0x80;
 }
+
+// Most text is plain ASCII.
+bool IsValidUtf8(std::string_view text) { return IsAscii(text) || utf8::is_valid(text.begin(), text.end()); }
 
 std::string ToValidUtf8(std::string_view text) {
   if (IsValidUtf8(text)) return std::string(text);

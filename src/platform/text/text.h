@@ -52,6 +52,7 @@ std::string ToUtf8(std::u16string_view text);
 // Reads UTF-8, unless a byte-order mark names UTF-16 or UTF-32. The mark is dropped.
 std::string DecodeText(ByteView bytes);
 
+bool IsAscii(std::string_view text);
 bool IsValidUtf8(std::string_view text);
 
 // The first and the second half of a character that takes two UTF-16 code units.

@@ -62,10 +62,11 @@ std::string Describe(const std::exception_ptr& failure) {
 
 awaitable<void> ShakeHands(TlsStream* stream, std::string host) {
   SSL* tls = stream->native_handle();
+  const std::string name = CertifiedForm(host);
   error_code not_numeric;
-  asio::ip::make_address(host, not_numeric);
-  // The server name indication, which is for names only.
-  if (not_numeric && !SSL_set_tlsext_host_name(tls, host.c_str())) {
+  asio::ip::make_address(name, not_numeric);
+  // The server name indication, which is for names only, and names them without a final dot.
+  if (not_numeric && !SSL_set_tlsext_host_name(tls, name.c_str())) {
     throw std::invalid_argument("TLS cannot take this host name");
   }
   try {

@@ -29,8 +29,7 @@ WebSocketAddress WebSocketAddress::Parse(const std::string& url) {
   if (!well_formed || (scheme != "ws" && scheme != "wss")) throw std::invalid_argument("not a ws:// or wss:// address");
 
   const bool secure = scheme == "wss";
-  // In the form that the name lookup and the certificate use.
-  const std::string host = CertifiedForm(PartOf(parsed.get(), CURLUPART_HOST).value());
+  const std::string host = LookupForm(PartOf(parsed.get(), CURLUPART_HOST).value());
   const NullableText port = PartOf(parsed.get(), CURLUPART_PORT);
   const NullableText query = PartOf(parsed.get(), CURLUPART_QUERY);
   return {

@@ -10,7 +10,7 @@ struct WebSocketAddress {
   static WebSocketAddress Parse(const std::string& url);
 
   bool secure = false;
-  std::string host;       // an IPv6 address without its brackets, a name in A-labels
+  std::string host;       // as the name lookup takes it: see LookupForm
   std::string port;       // the scheme's own if none is given
   std::string authority;  // for the Host header
   std::string target;     // path and query
