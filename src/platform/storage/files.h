@@ -40,8 +40,9 @@ void ReplaceEntryAtomically(const std::filesystem::path& path, ByteView content,
 // which goes when the object does. One thread at a time.
 class DraftFile {
  public:
-  // In `folder`, which must exist.
-  explicit DraftFile(std::filesystem::path folder);
+  // In `folder`, which must exist. Errors name `file`, the file that the draft is to become, or the draft itself when
+  // that is not known yet.
+  explicit DraftFile(std::filesystem::path folder, std::filesystem::path file = {});
   DraftFile(const DraftFile&) = delete;
   DraftFile& operator=(const DraftFile&) = delete;
   ~DraftFile();
@@ -52,6 +53,7 @@ class DraftFile {
 
  private:
   std::filesystem::path folder_;
+  std::filesystem::path named_;  // in errors
   std::filesystem::path draft_;  // empty once it has replaced the entry
   int file_;
 };
