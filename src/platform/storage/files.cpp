@@ -173,6 +173,11 @@ Draft NewDraft(const std::filesystem::path& folder, const std::filesystem::path&
   }
 }
 
+// For fsync; errors name `named`.
+Descriptor OpenFolder(const std::filesystem::path& folder, const std::filesystem::path& named) {
+  return Descriptor(Checked(named, [&] { return open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+}
+
 void RemoveIfAbandoned(const std::filesystem::path& name) {
   const int number = open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (number < 0) return;
@@ -239,13 +244,16 @@ void DraftFile::Replace(const std::filesystem::path& path, Durability durability
   if (struct stat old{}; stat(path.c_str(), &old) == 0) {
     Checked(path, [&] { return fchmod(file_, old.st_mode & ACCESSPERMS); });
   }
-  if (durability == Durability::kSurvivesPowerLoss) Checked(path, [&] { return fsync(file_); });
+  const bool survives_power_loss = durability == Durability::kSurvivesPowerLoss;
+  if (survives_power_loss) Checked(path, [&] { return fsync(file_); });
   Checked(path, [&] { return std::rename(draft_.c_str(), path.c_str()); });
   draft_.clear();
+  // Until the folder is synced too, power loss may take the new entry back, and leave the old content.
+  if (survives_power_loss) Checked(path, [&, folder = OpenFolder(folder_, path)] { return fsync(folder.get()); });
 }
 
 void MakeDurable(const std::filesystem::path& folder) {
-  const Descriptor file(Checked(folder, [&] { return open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+  const Descriptor file = OpenFolder(folder, folder);
   Checked(folder, [&] { return syncfs(file.get()); });
   Checked(folder, [&] { return fsync(file.get()); });
 }

@@ -24,8 +24,8 @@ void ReadSteadyFileInPieces(const std::filesystem::path& path, std::size_t piece
 void WriteAll(int descriptor, ByteView content, const std::filesystem::path& name);
 
 enum class Durability {
-  kSurvivesPowerLoss,
-  kSurvivesKill,  // quicker; for content that is checked when it is read
+  kSurvivesPowerLoss,  // the file is synced before it takes its name, and its folder after
+  kSurvivesKill,       // quicker; for content that is checked when it is read
 };
 
 // Replaces the file in one step: a reader, also after a failed or interrupted write, finds the old content or the
