@@ -32,21 +32,36 @@ class Storage : public EngineTest {
   std::string Saved(const char* key) const { return Preferences(folder / "data" / ".preferences.json").Get(key); }
 };
 
+// A failed write is tried again with the next change, and at quit.
 TEST_F(Storage, PreferencesLastAcrossRunsAndSurviveAFailedWrite) {
+  const std::string file = engine().DataFolder() / ".preferences.json";
+  const std::string unsaved = "the preferences were not saved: " + file + ": ";
   engine().preferences().Set("seen", "old");
   Frame();
   AwaitWorker();
-  {
+  const auto fail = [&](const std::string& value) {
     const FullDisk full;
-    for (int i = 0; i < 10; ++i) engine().preferences().Set("seen", std::string(1000 + i, 'x'));
-    Frame();
-    AwaitWorker();
-  }
-  EXPECT_EQ(engine().preferences().Get("seen"), std::string(1009, 'x'));
-  // One write for the frame.
-  EXPECT_THAT(log->errors(), ElementsAre(StartsWith("the preferences were not saved")));
+    for (int i = 0; i < 10; ++i) engine().preferences().Set("seen", value + std::string(200 + i, 'x'));
+    for (int frame = 0; frame < 2; ++frame) {
+      Frame();
+      AwaitWorker();
+    }
+  };
+  fail("a");
+  EXPECT_EQ(engine().preferences().Get("seen"), 'a' + std::string(209, 'x'));
+  EXPECT_EQ(Saved("seen"), "old");
+  // One write for the frame that changed them, none for the frame after it.
+  EXPECT_THAT(log->errors(), ElementsAre(StartsWith(unsaved)));
+  engine().preferences().Set("other", "1");
+  Frame();
+  AwaitWorker();
+  EXPECT_EQ(Saved("seen"), 'a' + std::string(209, 'x'));
+
+  fail("b");
   Restart();
-  EXPECT_EQ(engine().preferences().Get("seen"), "old");
+  EXPECT_EQ(engine().preferences().Get("seen"), 'b' + std::string(209, 'x'));
+  EXPECT_EQ(engine().preferences().Get("other"), "1");
+  EXPECT_THAT(log->errors(), ElementsAre(StartsWith(unsaved), StartsWith(unsaved)));
   EXPECT_EQ(std::ranges::distance(std::filesystem::directory_iterator(engine().DataFolder())), 1);
 }
 
