@@ -13,7 +13,8 @@ namespace storyshell {
 Bytes ReadFile(const std::filesystem::path& path);
 // The same for a file that must hold still: one that is written while it is read, as when it is rewritten in place, is
 // refused, since the bytes read may be a mix that it never held. A change within the file system's time resolution
-// that leaves the size as it was can pass unseen.
+// that leaves the size as it was can pass unseen. So can a rewrite in several writes that makes none of them while the
+// file is read: what is read is then what the file held between two of them.
 Bytes ReadSteadyFile(const std::filesystem::path& path);
 // The same in pieces: hands `take` the file's bytes in order, at most `piece_size` at a time, and after the last piece
 // refuses the file if it changed meanwhile. Holds one piece in memory.
