@@ -117,6 +117,7 @@ void ExpectOnlyLiveDrafts(const fs::path& folder) {
 // Also a start that uses neither folder, nor the package whose part of the cache holds them.
 TEST_F(Storage, AStartRemovesTheDraftsOfWritersThatAreGoneFromTheDataFolderAndTheCache) {
   const fs::path cache = folder / "cache" / "UiPackage";
+  AwaitWorker();  // so that the drafts are left for the next start, and not for this one's
   const int running_data = PlantDrafts(folder / "data");
   const int running_cache = PlantDrafts(cache);
   Restart();
