@@ -49,8 +49,10 @@ Engine::~Engine() {
   current = nullptr;
 }
 
-bool Engine::SavePreferences() {
-  std::function<void()> save = preferences_ ? preferences_->TakeSave() : nullptr;
+bool Engine::SavePreferences(bool also_failed) {
+  using enum Preferences::Unsaved;
+  std::function<void()> save =
+      preferences_ ? preferences_->TakeSave(also_failed ? kTryAgain : kWaitForAChange) : nullptr;
   if (!save) return false;
   Service<Worker>().Run(std::move(save));
   return true;
@@ -89,7 +91,7 @@ void Engine::Step() {
 void Engine::Quit() {
   if (std::exchange(has_quit_, true)) return;
   scene_.Quit();
-  SavePreferences();
+  SavePreferences(/*also_failed=*/true);
 }
 
 const std::filesystem::path& Engine::DataFolder() {

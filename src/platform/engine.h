@@ -65,7 +65,8 @@ class Engine {
   // One frame: time advances; then come results from other threads, the components, the waits that are due, the
   // services, the destruction that was put off, and last the start of a write of the preferences, if they changed.
   void Step();
-  // Tells the components, once, that the application quits, and starts to save the preferences.
+  // Tells the components, once, that the application quits, and starts to save the preferences, also those whose
+  // last write failed.
   void Quit();
 
   // The URL that opened the app, if any; set by the embedding program.
@@ -98,8 +99,9 @@ class Engine {
   }
 
  private:
-  // Hands the worker the write of the preferences, if they changed. Returns whether they had.
-  bool SavePreferences();
+  // Hands the worker the write of the preferences, if they changed, or if `also_failed` and their last write failed.
+  // Returns whether it did.
+  bool SavePreferences(bool also_failed = false);
   // The services and the network clients. Returns whether there were any.
   bool ReleaseServices();
 

@@ -43,7 +43,8 @@ TEST_F(StoryFiles, AreReplacedWholeAndReadBack) {
   EXPECT_THAT(log->infos(), ElementsAre(written, written, "成功读取文件: " + path));
 }
 
-TEST_F(StoryFiles, AFailedWriteIsLoggedAndLeavesTheOldContent) {
+TEST_F(StoryFiles, AFailedWriteIsLoggedWithTheFilesNameAndLeavesTheOldContent) {
+  const std::string path = engine().DataFolder() / "save";
   AvgIoSystem::WriteToFile("save", "old");
   {
     const FullDisk full;
@@ -51,7 +52,11 @@ TEST_F(StoryFiles, AFailedWriteIsLoggedAndLeavesTheOldContent) {
     AwaitThreads(AvgIoSystem::WriteToFileAsync("save", std::string(1000, 'x')));
   }
   EXPECT_EQ(AvgIoSystem::ReadFromFile("save"), "old");
-  EXPECT_THAT(log->errors(), AllOf(SizeIs(2), Each(StartsWith("写入文件失败: "))));
+  AvgIoSystem::WriteToFile("no such folder/save", "text");
+  EXPECT_THAT(
+      log->errors(),
+      ElementsAre(StartsWith("写入文件失败: " + path + ": "), StartsWith("写入文件失败: " + path + ": "),
+                  StartsWith("写入文件失败: " + (engine().DataFolder() / "no such folder/save").string() + ": ")));
 }
 
 TEST_F(StoryFiles, AWriteFollowsLinksButOnlyToARegularFile) {

@@ -61,7 +61,7 @@ TEST_F(Session, RenewsTheConnectionAfterMoreThanEightSilentSeconds) {
   EXPECT_THAT(connection().text_frames, SizeIs(1));
 }
 
-TEST_F(Session, ALostConnectionIsRenewedOnceAndAFailedAttemptIsNot) {
+TEST_F(Session, ALostConnectionIsRenewedOnceAndAFailedAttemptIsNotUntilTheStoryReconnects) {
   UseWebSocket();
   sockets->opens = false;
   connection().Drop();
@@ -70,6 +70,15 @@ TEST_F(Session, ALostConnectionIsRenewedOnceAndAFailedAttemptIsNot) {
   connection().Drop();
   Advance(60s, 1s);
   EXPECT_THAT(sockets->connections, SizeIs(2));
+
+  // What a story does instead.
+  sockets->opens = true;
+  ASSERT_EQ(Client().webSocket->state(), WebSocketState::Closed);
+  Client().Reconnect();
+  Frame();
+  ASSERT_THAT(sockets->connections, SizeIs(3));
+  EXPECT_EQ(connection().state, WebSocketState::Open);
+  EXPECT_THAT(log->infos(), Contains("websocket is open"));
 }
 
 TEST_F(Session, ASecondConnectReplacesTheConnectionAndItsHeartbeat) {

@@ -32,21 +32,36 @@ class Storage : public EngineTest {
   std::string Saved(const char* key) const { return Preferences(folder / "data" / ".preferences.json").Get(key); }
 };
 
+// A failed write is tried again with the next change, and at quit.
 TEST_F(Storage, PreferencesLastAcrossRunsAndSurviveAFailedWrite) {
+  const std::string file = engine().DataFolder() / ".preferences.json";
+  const std::string unsaved = "the preferences were not saved: " + file + ": ";
   engine().preferences().Set("seen", "old");
   Frame();
   AwaitWorker();
-  {
+  const auto fail = [&](const std::string& value) {
     const FullDisk full;
-    for (int i = 0; i < 10; ++i) engine().preferences().Set("seen", std::string(1000 + i, 'x'));
-    Frame();
-    AwaitWorker();
-  }
-  EXPECT_EQ(engine().preferences().Get("seen"), std::string(1009, 'x'));
-  // One write for the frame.
-  EXPECT_THAT(log->errors(), ElementsAre(StartsWith("the preferences were not saved")));
+    for (int i = 0; i < 10; ++i) engine().preferences().Set("seen", value + std::string(200 + i, 'x'));
+    for (int frame = 0; frame < 2; ++frame) {
+      Frame();
+      AwaitWorker();
+    }
+  };
+  fail("a");
+  EXPECT_EQ(engine().preferences().Get("seen"), 'a' + std::string(209, 'x'));
+  EXPECT_EQ(Saved("seen"), "old");
+  // One write for the frame that changed them, none for the frame after it.
+  EXPECT_THAT(log->errors(), ElementsAre(StartsWith(unsaved)));
+  engine().preferences().Set("other", "1");
+  Frame();
+  AwaitWorker();
+  EXPECT_EQ(Saved("seen"), 'a' + std::string(209, 'x'));
+
+  fail("b");
   Restart();
-  EXPECT_EQ(engine().preferences().Get("seen"), "old");
+  EXPECT_EQ(engine().preferences().Get("seen"), 'b' + std::string(209, 'x'));
+  EXPECT_EQ(engine().preferences().Get("other"), "1");
+  EXPECT_THAT(log->errors(), ElementsAre(StartsWith(unsaved), StartsWith(unsaved)));
   EXPECT_EQ(std::ranges::distance(std::filesystem::directory_iterator(engine().DataFolder())), 1);
 }
 
@@ -102,6 +117,7 @@ void ExpectOnlyLiveDrafts(const fs::path& folder) {
 // Also a start that uses neither folder, nor the package whose part of the cache holds them.
 TEST_F(Storage, AStartRemovesTheDraftsOfWritersThatAreGoneFromTheDataFolderAndTheCache) {
   const fs::path cache = folder / "cache" / "UiPackage";
+  AwaitWorker();  // so that the drafts are left for the next start, and not for this one's
   const int running_data = PlantDrafts(folder / "data");
   const int running_cache = PlantDrafts(cache);
   Restart();
@@ -137,31 +153,36 @@ TEST(Files, AreReadOnlyWhenRegularAndSteadyOnlyWhenTheyHoldStill) {
     EXPECT_THAT(ErrorOf([&] { ReadFile(path); }), HasSubstr("not a regular file")) << path;
   }
 
-  // Rewritten in place over and over, a piece at a time, the file holds one letter and then the other.
-  constexpr std::size_t kPiece = std::size_t{64} << 10;
-  constexpr std::size_t kSize = 256 * kPiece;
-  WriteFileAtomically(folder / "big", Bytes(kSize, 'a'));
-  std::atomic<int> rewrites = 0;
-  std::atomic<bool> done = false;
-  std::thread rewriter([&] {
-    const int file = open((folder / "big").c_str(), O_WRONLY | O_CLOEXEC);
-    for (char letter = 'b'; !done; letter = letter == 'a' ? 'b' : 'a', ++rewrites) {
-      const Bytes piece(kPiece, static_cast<std::uint8_t>(letter));
-      for (off_t at = 0; at < off_t{kSize}; at += off_t{kPiece}) pwrite(file, piece.data(), piece.size(), at);
-    }
-    close(file);
-  });
-  while (rewrites == 0) std::this_thread::yield();
-  for (int i = 0; i < 20; ++i) {
-    try {
-      const Bytes content = ReadSteadyFile(folder / "big");
-      EXPECT_EQ(std::ranges::count(content, content.front()), kSize) << "a mix, at read " << i;
-    } catch (const std::system_error& error) {
-      EXPECT_THAT(error.what(), HasSubstr("big changed while it was read"));
-    }
+  // Written between two pieces of a read: in place, longer or shorter. An old time first, so that the write leaves a
+  // new one whatever the file system's resolution.
+  constexpr std::size_t kPiece = 1000;
+  const fs::path file = folder / "file";
+  const std::vector<std::function<void(int)>> writes = {
+      [](int written) { EXPECT_EQ(pwrite(written, "b", 1, 0), 1); },
+      [](int written) { EXPECT_EQ(pwrite(written, "b", 1, 4 * kPiece), 1); },
+      [](int written) { EXPECT_EQ(ftruncate(written, 3 * kPiece), 0); },
+  };
+  for (std::size_t i = 0; i < writes.size(); ++i) {
+    WriteFileAtomically(file, Bytes(4 * kPiece, 'a'));
+    fs::last_write_time(file, fs::last_write_time(file) - 1h);
+    const int written = open(file.c_str(), O_WRONLY | O_CLOEXEC);
+    int pieces = 0;
+    EXPECT_THAT(ErrorOf([&] {
+                  ReadSteadyFileInPieces(file, kPiece, [&](ByteView /*piece*/) {
+                    if (++pieces == 2) writes[i](written);
+                  });
+                }),
+                HasSubstr("file changed while it was read"))
+        << "write " << i;
+    close(written);
   }
-  done = true;
-  rewriter.join();
+
+  // Left alone, it is read whole, in pieces or at once.
+  WriteFileAtomically(file, Bytes(4 * kPiece, 'a'));
+  Bytes read;
+  ReadSteadyFileInPieces(file, kPiece, [&](ByteView piece) { read.insert(read.end(), piece.begin(), piece.end()); });
+  EXPECT_EQ(read, Bytes(4 * kPiece, 'a'));
+  EXPECT_EQ(ReadSteadyFile(file), read);
 }
 
 TEST(Lines, AreWaitedForNoLongerThanTheDeadlineWhileALongOneKeepsComing) {

@@ -207,11 +207,13 @@ class QueuedSocket : public EngineTest {
 
   int resumed = 0;
   int delivered = 0;
+  std::size_t held = 0;  // by the messages delivered, with what each counts besides its own buffer
   std::optional<QueuedWebSocket::Reporter> reporter;
   QueuedWebSocket socket{engine().main_thread(),
                          {.on_message =
-                              [this](const WebSocketMessage& /*message*/) {
+                              [this](const WebSocketMessage& message) {
                                 ++delivered;
+                                held += message.data.capacity() + QueuedWebSocket::kMessageCost;
                                 throw std::runtime_error("a handler's failure");
                               }},
                          [this](const QueuedWebSocket::Reporter& given) {
@@ -239,7 +241,25 @@ TEST_F(QueuedSocket, StopsTheReaderPastTheBoundAndLetsItOnOnceHalfIsLeftWhatever
   // A flood of empty messages is bounded too.
   std::size_t empty = 0;
   while (reporter->Received({}) && empty <= QueuedWebSocket::kMostBytesQueued) ++empty;
-  EXPECT_EQ(empty, QueuedWebSocket::kMostBytesQueued / QueuedWebSocket::kMessageCost);
+  EXPECT_EQ(empty, QueuedWebSocket::kMostBytesQueued / (QueuedWebSocket::kMessageCost + std::string().capacity()));
+}
+
+// As the reader hands them over, short messages come in buffers with room for a whole read.
+TEST_F(QueuedSocket, CountsWhatAMessageHoldsAndNotOnlyItsBytes) {
+  for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{700}, std::size_t{1500}}) {
+    SCOPED_TRACE(size);
+    held = 0;
+    bool reads_on = true;
+    while (reads_on) {
+      std::string data;
+      data.reserve(1536);
+      data.assign(size, 'x');
+      reads_on = reporter->Received({.data = std::move(data)});
+    }
+    Frame();
+    EXPECT_LE(held, QueuedWebSocket::kMostBytesQueued + 1536 + QueuedWebSocket::kMessageCost);
+  }
+  EXPECT_EQ(resumed, 4);
 }
 
 TEST(WebSocketAddress, SplitsAnAddressAndRefusesWhatCouldCorruptTheRequest) {

@@ -157,17 +157,25 @@ struct Draft {
   Descriptor file;
 };
 
-// A new draft in `folder`. Its writer holds a lock on it until the draft is gone, and the lock ends with the writer's
-// process, however that ends: so a draft whose lock can be taken is one that nobody will finish.
-Draft NewDraft(const std::filesystem::path& folder) {
+// A new draft in `folder`, whose errors name `named`, or the draft itself if that is empty. Its writer holds a lock on
+// it until the draft is gone, and the lock ends with the writer's process, however that ends: so a draft whose lock can
+// be taken is one that nobody will finish.
+Draft NewDraft(const std::filesystem::path& folder, const std::filesystem::path& named) {
   while (true) {
     std::filesystem::path name = folder / Concat(kDraftPrefix, getpid(), '-', RandomInt(0, INT_MAX));
-    Descriptor file(Checked(folder, [&] { return open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); }));
-    Checked(folder, [&] { return flock(file.get(), LOCK_EX); });
+    const std::filesystem::path& in_errors = named.empty() ? name : named;
+    Descriptor file(
+        Checked(in_errors, [&] { return open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); }));
+    Checked(in_errors, [&] { return flock(file.get(), LOCK_EX); });
     // Before the lock, RemoveAbandonedDrafts may have taken the draft for abandoned; then it is gone, and we start
     // over.
     if (Names(name, file)) return {std::move(name), std::move(file)};
   }
+}
+
+// For fsync; errors name `named`.
+Descriptor OpenFolder(const std::filesystem::path& folder, const std::filesystem::path& named) {
+  return Descriptor(Checked(named, [&] { return open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
 }
 
 void RemoveIfAbandoned(const std::filesystem::path& name) {
@@ -213,14 +221,15 @@ void WriteFileAtomically(const std::filesystem::path& path, ByteView content, Du
 }
 
 void ReplaceEntryAtomically(const std::filesystem::path& path, ByteView content, Durability durability) {
-  DraftFile file(path.parent_path());
+  DraftFile file(path.parent_path(), path);
   file.Write(content);
   file.Replace(path, durability);
 }
 
-DraftFile::DraftFile(std::filesystem::path folder) : folder_(std::move(folder)) {
-  Draft draft = NewDraft(folder_);
+DraftFile::DraftFile(std::filesystem::path folder, std::filesystem::path file) : folder_(std::move(folder)) {
+  Draft draft = NewDraft(folder_, file);
   draft_ = std::move(draft.name);
+  named_ = file.empty() ? draft_ : std::move(file);
   file_ = draft.file.release();
 }
 
@@ -229,19 +238,22 @@ DraftFile::~DraftFile() {
   if (!draft_.empty()) unlink(draft_.c_str());
 }
 
-void DraftFile::Write(ByteView piece) { WriteAll(file_, piece, folder_); }
+void DraftFile::Write(ByteView piece) { WriteAll(file_, piece, named_); }
 
 void DraftFile::Replace(const std::filesystem::path& path, Durability durability) {
   if (struct stat old{}; stat(path.c_str(), &old) == 0) {
     Checked(path, [&] { return fchmod(file_, old.st_mode & ACCESSPERMS); });
   }
-  if (durability == Durability::kSurvivesPowerLoss) Checked(path, [&] { return fsync(file_); });
+  const bool survives_power_loss = durability == Durability::kSurvivesPowerLoss;
+  if (survives_power_loss) Checked(path, [&] { return fsync(file_); });
   Checked(path, [&] { return std::rename(draft_.c_str(), path.c_str()); });
   draft_.clear();
+  // Until the folder is synced too, power loss may take the new entry back, and leave the old content.
+  if (survives_power_loss) Checked(path, [&, folder = OpenFolder(folder_, path)] { return fsync(folder.get()); });
 }
 
 void MakeDurable(const std::filesystem::path& folder) {
-  const Descriptor file(Checked(folder, [&] { return open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+  const Descriptor file = OpenFolder(folder, folder);
   Checked(folder, [&] { return syncfs(file.get()); });
   Checked(folder, [&] { return fsync(file.get()); });
 }

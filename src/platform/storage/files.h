@@ -13,7 +13,8 @@ namespace storyshell {
 Bytes ReadFile(const std::filesystem::path& path);
 // The same for a file that must hold still: one that is written while it is read, as when it is rewritten in place, is
 // refused, since the bytes read may be a mix that it never held. A change within the file system's time resolution
-// that leaves the size as it was can pass unseen.
+// that leaves the size as it was can pass unseen. So can a rewrite in several writes that makes none of them while the
+// file is read: what is read is then what the file held between two of them.
 Bytes ReadSteadyFile(const std::filesystem::path& path);
 // The same in pieces: hands `take` the file's bytes in order, at most `piece_size` at a time, and after the last piece
 // refuses the file if it changed meanwhile. Holds one piece in memory.
@@ -24,8 +25,8 @@ void ReadSteadyFileInPieces(const std::filesystem::path& path, std::size_t piece
 void WriteAll(int descriptor, ByteView content, const std::filesystem::path& name);
 
 enum class Durability {
-  kSurvivesPowerLoss,
-  kSurvivesKill,  // quicker; for content that is checked when it is read
+  kSurvivesPowerLoss,  // the file is synced before it takes its name, and its folder after
+  kSurvivesKill,       // quicker; for content that is checked when it is read
 };
 
 // Replaces the file in one step: a reader, also after a failed or interrupted write, finds the old content or the
@@ -40,8 +41,9 @@ void ReplaceEntryAtomically(const std::filesystem::path& path, ByteView content,
 // which goes when the object does. One thread at a time.
 class DraftFile {
  public:
-  // In `folder`, which must exist.
-  explicit DraftFile(std::filesystem::path folder);
+  // In `folder`, which must exist. Errors name `file`, the file that the draft is to become, or the draft itself when
+  // that is not known yet.
+  explicit DraftFile(std::filesystem::path folder, std::filesystem::path file = {});
   DraftFile(const DraftFile&) = delete;
   DraftFile& operator=(const DraftFile&) = delete;
   ~DraftFile();
@@ -52,6 +54,7 @@ class DraftFile {
 
  private:
   std::filesystem::path folder_;
+  std::filesystem::path named_;  // in errors
   std::filesystem::path draft_;  // empty once it has replaced the entry
   int file_;
 };

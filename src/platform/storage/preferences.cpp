@@ -10,10 +10,11 @@
 
 namespace storyshell {
 
-// The newest copy of the values that no job has taken yet. While there is one, a job that will take it is on its way.
+// The newest copy of the values that no write has taken yet, or that a write failed to save.
 struct Preferences::Outbox {
   std::mutex mutex;
   std::optional<Json> waiting;
+  bool job_queued = false;  // that will take `waiting`
 };
 
 Preferences::Preferences(std::filesystem::path file) : file_(std::move(file)), outbox_(std::make_shared<Outbox>()) {
@@ -48,25 +49,34 @@ void Preferences::Edit(std::string key, const std::function<void(std::string& va
   changed_ = true;
 }
 
-std::function<void()> Preferences::TakeSave() {
-  if (!std::exchange(changed_, false)) return nullptr;
-  Json copy = Json::object();
-  for (const auto& [key, value] : values_) copy[key] = value.text;
+std::function<void()> Preferences::TakeSave(Unsaved unsaved) {
+  std::optional<Json> copy;
+  if (std::exchange(changed_, false)) {
+    copy = Json::object();
+    for (const auto& [key, value] : values_) (*copy)[key] = value.text;
+  }
 
   const std::scoped_lock lock(outbox_->mutex);
-  const bool a_job_will_take_it = outbox_->waiting.has_value();
-  outbox_->waiting = std::move(copy);
-  if (a_job_will_take_it) return nullptr;
+  if (copy) {
+    outbox_->waiting = std::move(copy);
+  } else if (unsaved == Unsaved::kWaitForAChange || !outbox_->waiting) {
+    return nullptr;
+  }
+  if (std::exchange(outbox_->job_queued, true)) return nullptr;
   return [outbox = outbox_, file = file_] {
     Json values;
     {
       const std::scoped_lock lock(outbox->mutex);
       values = *std::exchange(outbox->waiting, std::nullopt);
+      outbox->job_queued = false;
     }
     try {
       WriteFileAtomically(file, AsBytes(ToIndented(values)));
     } catch (const std::exception& error) {
       EngineLog::Error("the preferences were not saved: ", error.what());
+      // Unless a newer copy waits already, these wait to be tried again.
+      const std::scoped_lock lock(outbox->mutex);
+      if (!outbox->waiting) outbox->waiting = std::move(values);
     }
   };
 }

@@ -15,7 +15,8 @@ namespace storyshell {
 //
 // A change is seen at once by Get, and reaches the file with the next save: the engine takes one at the end of every
 // frame that changed something, at quit and at shutdown, and runs it on its worker, so that no frame waits on the disk
-// and shutdown waits for the last write.
+// and shutdown waits for the last write. Values whose write failed, as on a full disk, are written with the next
+// change, and at quit.
 class Preferences {
  public:
   // A file that cannot be read is logged and taken as empty.
@@ -30,10 +31,14 @@ class Preferences {
   // Changes the value in place, as Set would, so that a long text can grow without being copied.
   void Edit(std::string key, const std::function<void(std::string& value)>& edit);
 
-  // What writes every value as it is now, or null when nothing changed since the last save or when a job that is yet
-  // to run will write the change too. Jobs must run one at a time, in the order taken. A failed write is logged, the
-  // file stays as it was and the values last for this run.
-  std::function<void()> TakeSave();
+  enum class Unsaved {
+    kWaitForAChange,
+    kTryAgain,  // values whose write failed are written even if nothing changed since
+  };
+  // What writes every value as it is now, or null when there is nothing to write or when a job that is yet to run will
+  // write it too. Jobs must run one at a time, in the order taken. A failed write is logged, the file stays as it was,
+  // and the values wait for a later save.
+  std::function<void()> TakeSave(Unsaved unsaved = Unsaved::kWaitForAChange);
 
  private:
   struct Value {

@@ -55,7 +55,10 @@ void QueuedWebSocket::Reporter::Opened() const {
 }
 
 bool QueuedWebSocket::Reporter::Received(WebSocketMessage message) const {
-  const std::size_t bytes = message.data.size() + kMessageCost;
+  // A reader's buffer has room for a whole read, which a short message leaves mostly unused: that room is given back,
+  // and what stays is counted, so that the bound holds for what the queue keeps and not only for the bytes received.
+  if (message.data.capacity() > 2 * message.data.size()) message.data.shrink_to_fit();
+  const std::size_t bytes = message.data.capacity() + kMessageCost;
   const bool reads_on = inflow_->Add(bytes);
   // Taken before the handler runs, which may throw or destroy the socket; and freed when it returns.
   Post([inflow = inflow_, bytes, message = std::move(message)](Listener& listener) mutable {

@@ -15,10 +15,11 @@ namespace storyshell {
 // the events as WebSocket and WebSocketEvents promise; the other half is reached through a Wire and answers through a
 // Reporter.
 //
-// The bytes of the messages on their way to the main thread are bounded: past kMostBytesQueued the other half stops
-// reading, so that a peer that sends faster than the main thread handles waits on the network's flow control, and it
-// reads on once the main thread has taken them down to half of that. Each message counts kMessageCost besides its
-// bytes, for what its place in the queue holds, so that a flood of empty messages is bounded too.
+// What the messages on their way to the main thread hold is bounded for each connection: past kMostBytesQueued the
+// other half stops reading, so that a peer that sends faster than the main thread handles waits on the network's flow
+// control, and it reads on once the main thread has taken them down to half of that. A message counts the buffer that
+// it keeps, of which a short one gives back the room it leaves unused, and kMessageCost besides, for what its place in
+// the queue holds, so that a flood of empty messages is bounded too.
 class QueuedWebSocket final : public WebSocket {
   struct Listener;
   class Inflow;
