@@ -1,0 +1,288 @@
+#include "platform/log/name_finder.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "platform/log/masking.h"
+#include "platform/text/text.h"
+
+namespace storyshell {
+namespace {
+
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+// In a number, true, false or null.
+bool IsInBareScalar(char c) { return IsLetter(c) || (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.'; }
+
+bool IsInName(char c) { return IsLetter(c) || (c >= '0' && c <= '9') || c == '_' || c == '-'; }
+
+// A word of a name, as a reader may take it: in any case, and with any blank, "+" (a blank in a URL), "_" or "-".
+bool IsSecretWord(std::string_view word) {
+  constexpr std::string_view kNames[] = {"skey",     "accesskeyid", "aeskey", "aesiv",     "channelkey",
+                                         "encrykey", "encryptkey",  "apikey", "privatekey"};
+  constexpr std::string_view kParts[] = {"password", "passwd", "secret", "session"};
+  std::string read;
+  for (const char c : word) {
+    if (std::string_view(" +_-").find(c) == std::string_view::npos)
+      read += c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+  }
+  return read.ends_with("token") || read.ends_with("tokens") || std::ranges::count(kNames, read) > 0 ||
+         std::ranges::any_of(kParts, [&](std::string_view part) { return read.find(part) != std::string::npos; });
+}
+
+// The length of the name that `text` begins with: a member name, a key or a path, as in "api_key", "R.list[0].token"
+// or "a[token]". IsSecretName then reads it whole, so that the masker and it cannot disagree.
+std::size_t NameAt(std::string_view text) {
+  std::size_t length = 0;
+  while (true) {
+    length = static_cast<std::size_t>(std::find_if_not(text.begin() + length, text.end(), IsInName) - text.begin());
+    const std::string_view rest = text.substr(length);
+    if (rest.size() > 1 && rest[0] == '.' && IsInName(rest[1])) {
+      ++length;
+    } else if (rest.starts_with('[')) {
+      const auto close =
+          static_cast<std::size_t>(std::find_if_not(rest.begin() + 1, rest.end(), IsInName) - rest.begin());
+      if (close == rest.size() || rest[close] != ']') return length;
+      length += close + 1;
+    } else {
+      return length;
+    }
+  }
+}
+
+// Goes through a reading from left to right, and marks the bytes of the line that are the value behind a secret name.
+class NamedSecretFinder {
+ public:
+  NamedSecretFinder(const Reading& reading, std::vector<bool>& is_secret) : reading_(reading), is_secret_(is_secret) {}
+
+  void Run() && {
+    Scan();
+    if (edits_a_secret_) Scan();
+    ScanQueries();
+    ScanUserParts();
+  }
+
+ private:
+  void Scan() {
+    for (rest_ = reading_.text(); !rest_.empty();) {
+      const auto skipped = static_cast<std::size_t>(std::ranges::find_if(rest_, IsInName) - rest_.begin());
+      if (rest_.substr(0, skipped).find('"') != std::string_view::npos) in_edited_path_ = false;
+      Skip(skipped);
+      const std::string_view name = rest_.substr(0, NameAt(rest_));
+      Skip(name.size());
+      if (name == "key" || name == "bizContentKey") {
+        in_edited_path_ = AcceptTextValue();
+      } else if (IsSecretName(name) || (edits_a_secret_ && name == "bizContentValue")) {
+        MarkValue();
+      }
+    }
+  }
+
+  // The value of every query piece whose key, as a launch URL's keys are read, names a secret. A key ends at its "=",
+  // blanks and "+" before it included; it begins where a query piece does, or else at what ends a word, since the line
+  // need not be a URL.
+  void ScanQueries() {
+    const std::string_view text = reading_.text();
+    const auto key_before = [&](std::size_t end, std::string_view ends_key) {
+      const auto start = std::find_if(text.rbegin() + static_cast<std::ptrdiff_t>(text.size() - end), text.rend(),
+                                      [&](char c) { return ends_key.find(c) != std::string_view::npos; });
+      return text.substr(static_cast<std::size_t>(start.base() - text.begin()),
+                         static_cast<std::size_t>(text.begin() + static_cast<std::ptrdiff_t>(end) - start.base()));
+    };
+    for (std::size_t equals = text.find('='); equals != std::string_view::npos; equals = text.find('=', equals + 1)) {
+      const std::size_t key_end = text.find_last_not_of(" +", equals - std::min<std::size_t>(equals, 1)) + 1;
+      if (key_end == 0 || key_end > equals) continue;
+      const std::string_view word = key_before(key_end, "&?=\"' \n\r\t:;,{}()<>|\\");
+      if (!IsSecretName(word) && !IsSecretName(key_before(key_end, "&?=\"\n")) &&
+          !(edits_a_secret_ && word == "bizContentValue")) {
+        continue;
+      }
+      rest_ = text.substr(equals + 1);
+      MarkInUrl();
+      // What the value holds is masked already, and reading it again would take quadratic time.
+      equals = position() - 1;
+    }
+  }
+
+  // The user part of every URL's authority: "user:password@host", or "//user@host". It may hold any of RFC 3986's
+  // sub-delimiters, and a password may hold an "@" of its own: the last one ends the user part. Not after a "/", the
+  // run may be a query: as a launch URL's query is read, a user part there begins after the piece's last "&" and, when
+  // a key comes before it, after the key's "=".
+  void ScanUserParts() {
+    const std::string_view text = reading_.text();
+    const auto in_authority = [](char c) {
+      return IsInName(c) || static_cast<unsigned char>(c) >= 0x80 ||
+             std::string_view(".~%!$&'()*+,;=:@").find(c) != std::string_view::npos;
+    };
+    for (auto start = text.begin(); start != text.end();) {
+      const auto end = std::find_if_not(start, text.end(), in_authority);
+      const std::string_view run(start, end);
+      const std::size_t at = run.find_last_of('@');
+      if (at != std::string_view::npos && at + 1 < run.size()) {
+        std::size_t first = 0;
+        if (start == text.begin() || start[-1] != '/') {
+          first = run.find_last_of('&', at) + 1;
+          const std::size_t equals = run.find('=', first);
+          if (equals < run.find(':', first)) first = equals + 1;
+          first = std::min(run.find_first_not_of("'(", first), at);
+          if (run.substr(first, at - first).find(':') == std::string_view::npos) first = at;
+        }
+        if (first < at) {
+          rest_ = text.substr(static_cast<std::size_t>(start - text.begin()) + first);
+          MarkNext(at - first);
+        }
+      }
+      start = end == text.end() ? end : end + 1;
+    }
+  }
+
+  // `rest_` follows a secret name and the rest of any path under it.
+  void MarkValue() {
+    if (Accept("] => ")) return MarkNext(rest_.find('\n'));
+    if (rest_.starts_with(": ") && NameStartsLine()) {
+      Skip(2);
+      // A list or an object goes on over the lines that follow.
+      if (rest_.starts_with('[') || rest_.starts_with('{')) MarkJson("\"");
+      return MarkNext(rest_.find('\n'));
+    }
+
+    const std::string quote = QuoteAt();
+    if (!Accept(quote)) return;
+    SkipSpace();
+    if (!Accept(":")) {
+      edits_a_secret_ = edits_a_secret_ || in_edited_path_;
+      return;
+    }
+    MarkJson(quote);
+  }
+
+  // JSON held as text has its quotes escaped: by 1 backslash at the first level, by 3 at the second, and so on.
+  std::string QuoteAt() const { return std::string(std::min(rest_.find_first_not_of('\\'), rest_.size()), '\\') + '"'; }
+
+  // After a name: whether a text value follows, which is then skipped to.
+  bool AcceptTextValue() {
+    const std::string_view name_end = rest_;
+    if (Accept(QuoteAt())) {
+      SkipSpace();
+      if (Accept(":")) {
+        SkipSpace();
+        if (Accept(QuoteAt())) return true;
+      }
+    }
+    rest_ = name_end;
+    return false;
+  }
+
+  // Searched backwards, and only before a blank that will stop the next search, to stay linear in the line's length.
+  bool NameStartsLine() const {
+    const std::size_t before = reading_.text().find_last_of(" \"\n", position());
+    return before == std::string_view::npos || reading_.text()[before] == '\n';
+  }
+
+  // A JSON value, with every scalar in it at any depth.
+  void MarkJson(std::string_view quote) {
+    int depth = 0;
+    do {
+      SkipSpace();
+      while (Accept("[") || Accept("{")) {
+        ++depth;
+        SkipSpace();
+      }
+      MarkScalar(quote);
+      while (depth > 0) {
+        SkipSpace();
+        if (!Accept("]") && !Accept("}")) break;
+        --depth;
+      }
+    } while (depth > 0 && (Accept(",") || Accept(":")));
+  }
+
+  // The URL may itself stand in a JSON text, with "/" or "&" escaped. What ends a URL, but was escaped, may be a part
+  // of the value, and so are blanks that the value begins with, as a launch URL's query is read.
+  void MarkInUrl() {
+    const auto ends_value = [this](std::size_t at) {
+      // A launch URL is read with every "/#" removed, so that one joins the two halves of a value.
+      if (rest_[at] == '#' && at > 0 && rest_[at - 1] == '/') return false;
+      const bool ends_url = std::string_view("#\" \n").find(rest_[at]) != std::string_view::npos;
+      return ends_url ? !reading_.WasEscaped(position() + at)
+                      : rest_[at] == '&' || rest_.substr(at).starts_with("\\u0026");
+    };
+    std::size_t size = std::min(rest_.find_first_not_of(' '), rest_.size());
+    while (size < rest_.size() && !ends_value(size)) ++size;
+    MarkNext(rest_.substr(0, size).find_last_not_of('\\') + 1);
+  }
+
+  void MarkScalar(std::string_view quote) {
+    if (!Accept(quote)) return MarkNext(std::ranges::find_if_not(rest_, IsInBareScalar) - rest_.begin());
+    // A backslash of the value itself stands as 2 * quote.size() of them, so the count tells a closing quote from one
+    // inside the value.
+    std::size_t backslashes = 0;
+    for (std::size_t i = 0; i < rest_.size(); ++i) {
+      if (rest_[i] == '"' && backslashes % (2 * quote.size()) == quote.size() - 1) {
+        MarkNext(i + 1 - quote.size());
+        return Skip(quote.size());
+      }
+      backslashes = rest_[i] == '\\' ? backslashes + 1 : 0;
+    }
+    MarkNext(rest_.size());
+  }
+
+  // White space, be it plain, escaped with a backslash, or the "+" of a URL.
+  void SkipSpace() {
+    while (true) {
+      Skip(rest_.find_first_not_of(" \t\r\n+"));
+      const std::size_t letter = rest_.find_first_not_of('\\');
+      if (letter == 0 || letter >= rest_.size() ||
+          std::string_view("nrt").find(rest_[letter]) == std::string_view::npos) {
+        return;
+      }
+      Skip(letter + 1);
+    }
+  }
+
+  bool Accept(std::string_view text) {
+    if (!rest_.starts_with(text)) return false;
+    Skip(text.size());
+    return true;
+  }
+
+  std::size_t position() const { return reading_.text().size() - rest_.size(); }
+  void Skip(std::size_t count) { rest_.remove_prefix(std::min(count, rest_.size())); }
+  void MarkNext(std::size_t count) {
+    const std::size_t first = reading_.Origin(position());
+    Skip(count);
+    for (std::size_t i = first; i < reading_.Origin(position()); ++i) is_secret_[i] = true;
+  }
+
+  const Reading& reading_;
+  std::vector<bool>& is_secret_;
+  std::string_view rest_;
+  // A secret name stands in the path of an edit, its "key" or "bizContentKey", whose new value is then the secret.
+  bool edits_a_secret_ = false;
+  bool in_edited_path_ = false;  // within the text of such a path
+};
+
+}  // namespace
+
+void MarkNamedSecrets(const Reading& reading, std::vector<bool>& is_secret) {
+  NamedSecretFinder(reading, is_secret).Run();
+}
+
+bool IsSecretName(std::string_view name) {
+  // As a launch URL's keys are read: every "/#" dropped and every escape decoded.
+  std::string read(name);
+  if (read.find_first_of("/%\\") != std::string::npos) {
+    read = ReplaceAll(read, "/#", "");
+    Reading reading(read);
+    if (reading.DecodeAll()) read = reading.text();
+  }
+  // Each part of a path counts, also in brackets: all that lies under a secret is secret.
+  for (std::size_t start = 0; start <= read.size();) {
+    const std::size_t end = std::min(read.find_first_of(".[]", start), read.size());
+    if (IsSecretWord(std::string_view(read).substr(start, end - start))) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+}  // namespace storyshell
