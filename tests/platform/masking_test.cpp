@@ -85,6 +85,17 @@ TEST(Masking, HidesAllButTheLastFourCharactersOfEachSecret) {
   }
 }
 
+// Each byte that is not part of a valid UTF-8 character counts as a character of its own.
+TEST(Masking, HidesSecretBytesThatAreNotUtf8) {
+  for (const auto& [line, masked] : {
+           std::pair{"{\"token\":\"\x80\x81\x82\x83\x84\x85\x86\x87\x88\x89\"}", "{\"token\":\"******\x86\x87\x88\x89\"}"},
+           {"password=ab\xbf\xbf\xbf\xbf\xbf\xbf" "cd&n=1", "password=******\xbf\xbf" "cd&n=1"},
+           {"token: \xe4\xbb\xa4\xe4\xbb" "abc\xf0\x9f\x98\x80", "token: ***abc\xf0\x9f\x98\x80"},
+       }) {
+    EXPECT_EQ(MaskSecrets(line), masked);
+  }
+}
+
 TEST(Masking, ReachesIntoJsonHeldAsText) {
   const auto wrapped = [](const char* one, const char* other) {
     Json json = {{"list", {{{"token", one}, {"note", "visible"}}}}, {"targetTokens", {other, other}}};

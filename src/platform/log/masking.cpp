@@ -1,5 +1,7 @@
 #include "platform/log/masking.h"
 
+#include <utf8.h>
+
 #include <algorithm>
 #include <memory>
 #include <utility>
@@ -18,7 +20,13 @@ constexpr std::size_t kVisibleCharacters = 4;
 // quadratic time. Deeper escapes are read in one more reading, with every escape decoded.
 constexpr int kMostDecodings = 4;
 
-bool StartsCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }
+// The length of the character that `text` begins with: a valid UTF-8 sequence, or else a byte by itself, so that every
+// byte of a secret is counted, be it text or not.
+std::size_t CharacterLength(std::string_view text) {
+  const auto lead = static_cast<unsigned char>(text.front());
+  const std::size_t length = lead < 0xC2 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 1;
+  return length > 1 && text.size() >= length && utf8::is_valid(text.begin(), text.begin() + length) ? length : 1;
+}
 
 // Masks whatever is a secret in any reading, so that no way of escaping a line needs a rule of its own.
 // Besides the line, it holds at most two readings at a time, each with its origins, and a bit for each byte.
@@ -54,11 +62,12 @@ std::string MaskNamedSecrets(std::string line) {
 }  // namespace
 
 std::string Mask(std::string_view secret) {
+  std::size_t characters = 0;
+  for (std::string_view rest = secret; !rest.empty(); rest.remove_prefix(CharacterLength(rest))) ++characters;
   std::string masked;
-  for (auto left = static_cast<std::size_t>(std::ranges::count_if(secret, StartsCharacter)); left > kVisibleCharacters;
-       --left) {
+  for (; characters > kVisibleCharacters; --characters) {
     masked += '*';
-    secret = {std::find_if(secret.begin() + 1, secret.end(), StartsCharacter), secret.end()};
+    secret.remove_prefix(CharacterLength(secret));
   }
   return masked.append(secret);
 }
