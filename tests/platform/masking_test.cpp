@@ -85,12 +85,35 @@ TEST(Masking, HidesAllButTheLastFourCharactersOfEachSecret) {
   }
 }
 
+// "name@2x.png" is how games name an asset's sizes: a user without a password stands only after the "//" of an
+// authority, while "user:password@" is one wherever it stands.
+TEST(Masking, TakesAUserWithoutAPasswordOnlyAfterTheSlashesOfAnAuthority) {
+  for (const auto& [line, masked] : {
+           std::pair{"LoadAsset failed: Textures/background@2x.png", "LoadAsset failed: Textures/background@2x.png"},
+           {"https://cdn.example/ui/button_large@2x.png ui//icon@3x.png",
+            "https://cdn.example/ui/button_large@2x.png ui//icon@3x.png"},
+           {R"({"url":"https:\/\/cdn.example\/ui\/button@2x.png","a":"Textures%2Fbg%403x.png"})",
+            R"({"url":"https:\/\/cdn.example\/ui\/button@2x.png","a":"Textures%2Fbg%403x.png"})"},
+           {"https://bob:correct-horse@host.example/", "https://*************orse@host.example/"},
+           {"https://alice@h/ (//tokenuser@h/x)", "https://*lice@h/ (//*****user@h/x)"},
+           {"server=bob:Passw0rdZebra@good.test:20443", "server=*************ebra@good.test:20443"},
+       }) {
+    EXPECT_EQ(MaskSecrets(line), masked);
+  }
+}
+
 // Each byte that is not part of a valid UTF-8 character counts as a character of its own.
 TEST(Masking, HidesSecretBytesThatAreNotUtf8) {
   for (const auto& [line, masked] : {
-           std::pair{"{\"token\":\"\x80\x81\x82\x83\x84\x85\x86\x87\x88\x89\"}", "{\"token\":\"******\x86\x87\x88\x89\"}"},
-           {"password=ab\xbf\xbf\xbf\xbf\xbf\xbf" "cd&n=1", "password=******\xbf\xbf" "cd&n=1"},
-           {"token: \xe4\xbb\xa4\xe4\xbb" "abc\xf0\x9f\x98\x80", "token: ***abc\xf0\x9f\x98\x80"},
+           std::pair{"{\"token\":\"\x80\x81\x82\x83\x84\x85\x86\x87\x88\x89\"}",
+                     "{\"token\":\"******\x86\x87\x88\x89\"}"},
+           {"password=ab\xbf\xbf\xbf\xbf\xbf\xbf"
+            "cd&n=1",
+            "password=******\xbf\xbf"
+            "cd&n=1"},
+           {"token: \xe4\xbb\xa4\xe4\xbb"
+            "abc\xf0\x9f\x98\x80",
+            "token: ***abc\xf0\x9f\x98\x80"},
        }) {
     EXPECT_EQ(MaskSecrets(line), masked);
   }

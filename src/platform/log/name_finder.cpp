@@ -104,10 +104,11 @@ class NamedSecretFinder {
     }
   }
 
-  // The user part of every URL's authority: "user:password@host", or "//user@host". It may hold any of RFC 3986's
-  // sub-delimiters, and a password may hold an "@" of its own: the last one ends the user part. Not after a "/", the
-  // run may be a query: as a launch URL's query is read, a user part there begins after the piece's last "&" and, when
-  // a key comes before it, after the key's "=".
+  // The user part of every URL's authority: "user:password@host" anywhere, "user@host" only after the "//" that opens
+  // an authority, since "Textures/background@2x.png" is how games name an asset's sizes. It may hold any of RFC 3986's
+  // sub-delimiters, and a password may hold an "@" of its own: the last one ends the user part. Elsewhere the run may
+  // be a query: as a launch URL's query is read, a user part there begins after the piece's last "&" and, when a key
+  // comes before it, after the key's "=".
   void ScanUserParts() {
     const std::string_view text = reading_.text();
     const auto in_authority = [](char c) {
@@ -120,7 +121,7 @@ class NamedSecretFinder {
       const std::size_t at = run.find_last_of('@');
       if (at != std::string_view::npos && at + 1 < run.size()) {
         std::size_t first = 0;
-        if (start == text.begin() || start[-1] != '/') {
+        if (!OpensAuthority(static_cast<std::size_t>(start - text.begin()))) {
           first = run.find_last_of('&', at) + 1;
           const std::size_t equals = run.find('=', first);
           if (equals < run.find(':', first)) first = equals + 1;
@@ -134,6 +135,20 @@ class NamedSecretFinder {
       }
       start = end == text.end() ? end : end + 1;
     }
+  }
+
+  // Whether `start` follows a "//", also written "\/\/" as JSON may, that opens an authority: after a scheme's ":" or
+  // where no path goes on, unlike the "//" in "ui//icon@2x.png" or in "file:///".
+  bool OpensAuthority(std::size_t start) const {
+    const std::string_view before = reading_.text().substr(0, start);
+    for (const std::string_view slashes : {"//", "\\/\\/"}) {
+      if (!before.ends_with(slashes)) continue;
+      const std::string_view lead = before.substr(0, before.size() - slashes.size());
+      return lead.empty() || lead.back() == ':' ||
+             !(IsInName(lead.back()) || static_cast<unsigned char>(lead.back()) >= 0x80 ||
+               std::string_view(".~%/\\").find(lead.back()) != std::string_view::npos);
+    }
+    return false;
   }
 
   // `rest_` follows a secret name and the rest of any path under it.
