@@ -102,6 +102,28 @@ TEST(Masking, TakesAUserWithoutAPasswordOnlyAfterTheSlashesOfAnAuthority) {
   }
 }
 
+// As the names that a launch URL's query holds: with blanks, "+" or "/#" inside, or escaped.
+TEST(Masking, ReadsANameWholeInJsonAndInListings) {
+  for (const auto& [line, masked] : {
+           std::pair{R"({"pass word":"abcdefgh","Pass+Word":"abcdefgh","to/#ken":"abcdefgh","n":"abcdefgh"})",
+                     R"({"pass word":"****efgh","Pass+Word":"****efgh","to/#ken":"****efgh","n":"abcdefgh"})"},
+           {R"({"user":{"pass word":{"v":["abcdefgh",12345678]}},"n":12345678})",
+            R"({"user":{"pass word":{"v":["****efgh",****5678]}},"n":12345678})"},
+           {R"({"bizContent":"{\"SE\\u0043RET\":\"abcdefgh\",\"pass%20word\":\"abcdefgh\"}"})",
+            R"({"bizContent":"{\"SE\\u0043RET\":\"****efgh\",\"pass%20word\":\"****efgh\"}"})"},
+           {"[pass word] => abcdefgh\n[to/#ken] => abcdefgh\n[env] => testing\n",
+            "[pass word] => ****efgh\n[to/#ken] => ****efgh\n[env] => testing\n"},
+           {"pass word: abcdefgh\nPass+Word: abcdefgh\nenv: testing",
+            "pass word: ****efgh\nPass+Word: ****efgh\nenv: testing"},
+           {R"("bizContentValue":"abcdefgh","key":"R.pass word")",
+            R"("bizContentValue":"****efgh","key":"R.pass word")"},
+           {R"({"token count":12345678,"my token name":"abcdefgh","note":"a pass word: abcdefgh"})",
+            R"({"token count":12345678,"my token name":"abcdefgh","note":"a pass word: abcdefgh"})"},
+       }) {
+    EXPECT_EQ(MaskSecrets(line), masked);
+  }
+}
+
 // Each byte that is not part of a valid UTF-8 character counts as a character of its own.
 TEST(Masking, HidesSecretBytesThatAreNotUtf8) {
   for (const auto& [line, masked] : {

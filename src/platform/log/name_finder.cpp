@@ -1,6 +1,7 @@
 #include "platform/log/name_finder.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,9 @@ bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 bool IsInBareScalar(char c) { return IsLetter(c) || (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.'; }
 
 bool IsInName(char c) { return IsLetter(c) || (c >= '0' && c <= '9') || c == '_' || c == '-'; }
+bool MayBeginName(char c) { return IsInName(c) || c == '"' || c == '\\' || c == '['; }
+// In a name at a line's start, before ": ".
+bool IsInListedName(char c) { return IsInName(c) || std::string_view(" +/#%.[]").find(c) != std::string_view::npos; }
 
 // A word of a name, as a reader may take it: in any case, and with any blank, "+" (a blank in a URL), "_" or "-".
 bool IsSecretWord(std::string_view word) {
@@ -65,17 +69,81 @@ class NamedSecretFinder {
  private:
   void Scan() {
     for (rest_ = reading_.text(); !rest_.empty();) {
-      const auto skipped = static_cast<std::size_t>(std::ranges::find_if(rest_, IsInName) - rest_.begin());
-      if (rest_.substr(0, skipped).find('"') != std::string_view::npos) in_edited_path_ = false;
-      Skip(skipped);
+      if (MarkUnderWholeName()) continue;
+      if (!IsInName(rest_[0])) {
+        SkipToName();
+        continue;
+      }
+      const std::size_t start = position();
       const std::string_view name = rest_.substr(0, NameAt(rest_));
       Skip(name.size());
       if (name == "key" || name == "bizContentKey") {
-        in_edited_path_ = AcceptTextValue();
+        if (const std::optional<std::string> quote = AcceptTextValue()) NoteEditedPath(*quote);
       } else if (IsSecretName(name) || (edits_a_secret_ && name == "bizContentValue")) {
-        MarkValue();
+        MarkValue(start);
       }
     }
+  }
+
+  // Past what is no name, to where one may begin: a word, a quote, a "[" or a line. A run of backslashes is passed
+  // whole, with the quote that it escapes, to stay linear in the line's length.
+  void SkipToName() {
+    if (rest_.starts_with('\\')) {
+      const std::size_t run = rest_.find_first_not_of('\\');
+      return Skip(run < rest_.size() && rest_[run] == '"' ? run + 1 : run);
+    }
+    std::size_t count = 1;
+    while (count < rest_.size() && rest_[count - 1] != '\n' && !MayBeginName(rest_[count])) ++count;
+    Skip(count);
+  }
+
+  // A name that holds what ends a word, as "pass word", "Pass+Word" or "to/#ken" do, read whole where what stands
+  // around it shows where it ends: between the quotes of a JSON member's name, between "[" and "] => ", or from the
+  // start of a line to ": ". Names that are read whole word by word are left to that. Returns whether `rest_` began
+  // with a secret one, whose value is then marked.
+  bool MarkUnderWholeName() {
+    const std::size_t start = position();
+    std::size_t first = 0;  // of the name in `rest_`
+    std::size_t end = 0;    // of the name in `rest_`
+    const bool line_start = start == 0 || reading_.text()[start - 1] == '\n';
+    if (!line_start && rest_[0] != '[' && rest_[0] != '"' && rest_[0] != '\\') return false;
+    if (const std::size_t listed =
+            line_start ? static_cast<std::size_t>(std::ranges::find_if_not(rest_, IsInListedName) - rest_.begin()) : 0;
+        line_start && rest_.substr(listed).starts_with(": ")) {
+      end = listed;
+    } else if (rest_.starts_with('[')) {
+      end = rest_.find_first_of("[]\n\"", 1);
+      if (!rest_.substr(std::min(end, rest_.size())).starts_with("] => ")) return false;
+      first = 1;
+    } else {
+      const std::string quote = QuoteAt();
+      if (!rest_.starts_with(quote)) return false;
+      first = quote.size();
+      end = rest_.find_first_of("\"\n", first);
+      if (end == std::string_view::npos || rest_[end] != '"') return false;
+      // The closing quote, of the same level as the opening one, is followed by a ":".
+      const std::size_t backslashes = end - rest_.find_last_not_of('\\', end - 1) - 1;
+      if (backslashes % (2 * quote.size()) != quote.size() - 1) return false;
+      const std::string_view at_name = rest_;
+      Skip(end + 1);
+      SkipSpace();
+      const bool is_member = rest_.starts_with(':');
+      rest_ = at_name;
+      if (!is_member) return false;
+      end -= quote.size() - 1;
+    }
+    const std::string_view name = rest_.substr(first, end - first);
+    if (NameAt(name) == name.size() || !IsSecretName(name)) return false;
+    Skip(end);
+    MarkValue(start);
+    return true;
+  }
+
+  // `rest_` begins the text of an edit's path, whose new value is a secret if the path names one.
+  void NoteEditedPath(std::string_view quote) {
+    const std::size_t length = TextLength(quote);
+    edits_a_secret_ = edits_a_secret_ || IsSecretName(rest_.substr(0, length));
+    Skip(length + quote.size());
   }
 
   // The value of every query piece whose key, as a launch URL's keys are read, names a secret. A key ends at its "=",
@@ -151,10 +219,10 @@ class NamedSecretFinder {
     return false;
   }
 
-  // `rest_` follows a secret name and the rest of any path under it.
-  void MarkValue() {
+  // `rest_` follows a secret name, which begins at `name_start`, and the rest of any path under it.
+  void MarkValue(std::size_t name_start) {
     if (Accept("] => ")) return MarkNext(rest_.find('\n'));
-    if (rest_.starts_with(": ") && NameStartsLine()) {
+    if (rest_.starts_with(": ") && StartsLine(name_start)) {
       Skip(2);
       // A list or an object goes on over the lines that follow.
       if (rest_.starts_with('[') || rest_.starts_with('{')) MarkJson("\"");
@@ -164,33 +232,30 @@ class NamedSecretFinder {
     const std::string quote = QuoteAt();
     if (!Accept(quote)) return;
     SkipSpace();
-    if (!Accept(":")) {
-      edits_a_secret_ = edits_a_secret_ || in_edited_path_;
-      return;
-    }
-    MarkJson(quote);
+    if (Accept(":")) MarkJson(quote);
   }
 
   // JSON held as text has its quotes escaped: by 1 backslash at the first level, by 3 at the second, and so on.
   std::string QuoteAt() const { return std::string(std::min(rest_.find_first_not_of('\\'), rest_.size()), '\\') + '"'; }
 
-  // After a name: whether a text value follows, which is then skipped to.
-  bool AcceptTextValue() {
+  // After a name: the quote of a text value that follows, which is then skipped to.
+  std::optional<std::string> AcceptTextValue() {
     const std::string_view name_end = rest_;
     if (Accept(QuoteAt())) {
       SkipSpace();
       if (Accept(":")) {
         SkipSpace();
-        if (Accept(QuoteAt())) return true;
+        if (std::string quote = QuoteAt(); Accept(quote)) return quote;
       }
     }
     rest_ = name_end;
-    return false;
+    return std::nullopt;
   }
 
+  // Whether a name that begins at `at` begins its line, as far as a reader can tell: no blank or quote stands between.
   // Searched backwards, and only before a blank that will stop the next search, to stay linear in the line's length.
-  bool NameStartsLine() const {
-    const std::size_t before = reading_.text().find_last_of(" \"\n", position());
+  bool StartsLine(std::size_t at) const {
+    const std::size_t before = at == 0 ? std::string_view::npos : reading_.text().find_last_of(" \"\n", at - 1);
     return before == std::string_view::npos || reading_.text()[before] == '\n';
   }
 
@@ -229,17 +294,20 @@ class NamedSecretFinder {
 
   void MarkScalar(std::string_view quote) {
     if (!Accept(quote)) return MarkNext(std::ranges::find_if_not(rest_, IsInBareScalar) - rest_.begin());
-    // A backslash of the value itself stands as 2 * quote.size() of them, so the count tells a closing quote from one
-    // inside the value.
+    MarkNext(TextLength(quote));
+    Skip(quote.size());
+  }
+
+  // The length of the text that `rest_` begins with, up to the closing `quote`, or to the end if there is none. A
+  // backslash of the text itself stands as 2 * quote.size() of them, so the count tells a closing quote from one inside
+  // the text.
+  std::size_t TextLength(std::string_view quote) const {
     std::size_t backslashes = 0;
     for (std::size_t i = 0; i < rest_.size(); ++i) {
-      if (rest_[i] == '"' && backslashes % (2 * quote.size()) == quote.size() - 1) {
-        MarkNext(i + 1 - quote.size());
-        return Skip(quote.size());
-      }
+      if (rest_[i] == '"' && backslashes % (2 * quote.size()) == quote.size() - 1) return i + 1 - quote.size();
       backslashes = rest_[i] == '\\' ? backslashes + 1 : 0;
     }
-    MarkNext(rest_.size());
+    return rest_.size();
   }
 
   // White space, be it plain, escaped with a backslash, or the "+" of a URL.
@@ -274,7 +342,6 @@ class NamedSecretFinder {
   std::string_view rest_;
   // A secret name stands in the path of an edit, its "key" or "bizContentKey", whose new value is then the secret.
   bool edits_a_secret_ = false;
-  bool in_edited_path_ = false;  // within the text of such a path
 };
 
 }  // namespace
@@ -284,12 +351,14 @@ void MarkNamedSecrets(const Reading& reading, std::vector<bool>& is_secret) {
 }
 
 bool IsSecretName(std::string_view name) {
-  // As a launch URL's keys are read: every "/#" dropped and every escape decoded.
+  // As a launch URL's keys are read: every "/#" dropped and every escape decoded. A backslash that is left escapes a
+  // character of JSON held as text.
   std::string read(name);
   if (read.find_first_of("/%\\") != std::string::npos) {
     read = ReplaceAll(read, "/#", "");
     Reading reading(read);
     if (reading.DecodeAll()) read = reading.text();
+    std::erase(read, '\\');
   }
   // Each part of a path counts, also in brackets: all that lies under a secret is secret.
   for (std::size_t start = 0; start <= read.size();) {
