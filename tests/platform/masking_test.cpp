@@ -203,5 +203,18 @@ TEST_F(EngineTest, EveryChannelIsMaskedAndARememberedSecretNeedsNoName) {
             "\n");
 }
 
+TEST_F(EngineTest, EveryRememberedSecretIsMaskedWithoutItsName) {
+  std::string line;
+  std::string masked;
+  for (std::size_t i = 0; i < kMostRememberedSecrets; ++i) {
+    const std::string token = Concat("player-token-", 10'000 + i);
+    RememberSecret(token);
+    line += token + ' ';
+    masked += Mask(token) + ' ';
+  }
+  EngineLog::Console(line);
+  EXPECT_EQ(log->text(), masked + '\n');
+}
+
 }  // namespace
 }  // namespace storyshell

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,8 +32,12 @@ std::string MaskIfSecret(std::string_view name, std::string text);
 // line's length, and holding at most about four times the line.
 std::string MaskSecrets(std::string line);
 
-// For a secret that may show without its name, say echoed in a server's error message. Only the most recent ones are
-// kept, and none so short that it could be an ordinary word. Any thread.
+// None shorter than this is remembered, since it could be an ordinary word; nor more than this many at a time.
+inline constexpr std::size_t kShortestRememberedSecret = 8;
+inline constexpr std::size_t kMostRememberedSecrets = 1024;
+
+// For a secret that may show without its name, say echoed in a server's error message. The most recent ones are kept.
+// Any thread.
 void RememberSecret(std::string_view secret);
 // The secrets of the current launch, in place of those of the last one. Kept apart from RememberSecret's, so that no
 // number of those crowds them out, and searched for in the same single reading of a line. Any thread.

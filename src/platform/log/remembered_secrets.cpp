@@ -21,9 +21,6 @@ struct RememberedSecret {
 
 namespace {
 
-constexpr std::size_t kShortestRememberedSecret = 8;
-constexpr std::size_t kMostRememberedSecrets = 64;
-
 constexpr std::size_t kHeadSize = sizeof(std::uint64_t);
 static_assert(kShortestRememberedSecret >= kHeadSize);
 
@@ -45,13 +42,12 @@ void MarkEach(const Reading& reading, const std::string& form, std::vector<bool>
 }
 
 struct RememberedSecrets {
-  // Under `mutex`, which `forms` is rebuilt under at each change.
+  // Under `mutex`. `forms` is rebuilt when a line is masked after a change, so that remembering many secrets in a row,
+  // as a list of players' tokens does, costs one rebuild.
   std::mutex mutex;
   std::deque<std::shared_ptr<const RememberedSecret>> oldest_first;
   std::vector<std::shared_ptr<const RememberedSecret>> launch;  // replaced as a whole, so never crowded out
-  std::shared_ptr<const RememberedForms> forms = std::make_shared<RememberedForms>(oldest_first, launch);
-
-  void Rebuild() { forms = std::make_shared<const RememberedForms>(oldest_first, launch); }
+  std::shared_ptr<const RememberedForms> forms;                 // none after a change
 };
 
 RememberedSecrets& Remembered() {
@@ -64,6 +60,7 @@ RememberedSecrets& Remembered() {
 std::shared_ptr<const RememberedForms> RememberedForms::Now() {
   RememberedSecrets& secrets = Remembered();
   const std::scoped_lock lock(secrets.mutex);
+  if (!secrets.forms) secrets.forms = std::make_shared<const RememberedForms>(secrets.oldest_first, secrets.launch);
   return secrets.forms;
 }
 
@@ -103,13 +100,13 @@ void RememberedForms::Mark(const Reading& reading, std::vector<bool>& is_secret)
 
 void RememberSecret(std::string_view secret) {
   if (secret.size() < kShortestRememberedSecret) return;
-  auto remembered = std::make_shared<const RememberedSecret>(secret);
   RememberedSecrets& secrets = Remembered();
   const std::scoped_lock lock(secrets.mutex);
+  if (!secrets.oldest_first.empty() && secrets.oldest_first.back()->forms.front() == secret) return;
   std::erase_if(secrets.oldest_first, [&](const auto& known) { return known->forms.front() == secret; });
-  secrets.oldest_first.push_back(std::move(remembered));
+  secrets.oldest_first.push_back(std::make_shared<const RememberedSecret>(secret));
   if (secrets.oldest_first.size() > kMostRememberedSecrets) secrets.oldest_first.pop_front();
-  secrets.Rebuild();
+  secrets.forms.reset();
 }
 
 void RememberLaunchSecrets(const std::vector<std::string>& secrets) {
@@ -123,7 +120,7 @@ void RememberLaunchSecrets(const std::vector<std::string>& secrets) {
   RememberedSecrets& remembered = Remembered();
   const std::scoped_lock lock(remembered.mutex);
   remembered.launch = std::move(launch);
-  remembered.Rebuild();
+  remembered.forms.reset();
 }
 
 }  // namespace storyshell
