@@ -115,6 +115,9 @@ TEST(Masking, ReadsANameWholeInJsonAndInListings) {
             "[pass word] => ****efgh\n[to/#ken] => ****efgh\n[env] => testing\n"},
            {"pass word: abcdefgh\nPass+Word: abcdefgh\nenv: testing",
             "pass word: ****efgh\nPass+Word: ****efgh\nenv: testing"},
+           // An entry of a listing may be indented, as one within another is.
+           {"db:\n  password: abcdefgh\n\tpass word: abcdefgh\n  - token: abcdefgh\n  user: abcdefgh",
+            "db:\n  password: ****efgh\n\tpass word: ****efgh\n  - token: ****efgh\n  user: abcdefgh"},
            {R"("bizContentValue":"abcdefgh","key":"R.pass word")",
             R"("bizContentValue":"****efgh","key":"R.pass word")"},
            {R"({"token count":12345678,"my token name":"abcdefgh","note":"a pass word: abcdefgh"})",

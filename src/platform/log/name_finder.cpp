@@ -99,23 +99,25 @@ class NamedSecretFinder {
 
   // A name that holds what ends a word, as "pass word", "Pass+Word" or "to/#ken" do, read whole where what stands
   // around it shows where it ends: between the quotes of a JSON member's name, between "[" and "] => ", or from the
-  // start of a line to ": ". Names that are read whole word by word are left to that. Returns whether `rest_` began
-  // with a secret one, whose value is then marked.
+  // start of a line, or of its indentation, to ": ". Names that are read whole word by word are left to that. Returns
+  // whether `rest_` began with a secret one, whose value is then marked.
   bool MarkUnderWholeName() {
     const std::size_t start = position();
     std::size_t first = 0;  // of the name in `rest_`
     std::size_t end = 0;    // of the name in `rest_`
     const bool line_start = start == 0 || reading_.text()[start - 1] == '\n';
     if (!line_start && rest_[0] != '[' && rest_[0] != '"' && rest_[0] != '\\') return false;
-    if (const std::size_t listed =
-            line_start ? static_cast<std::size_t>(std::ranges::find_if_not(rest_, IsInListedName) - rest_.begin()) : 0;
-        line_start && rest_.substr(listed).starts_with(": ")) {
-      end = listed;
-    } else if (rest_.starts_with('[')) {
+    if (line_start) {
+      const std::string_view indented = rest_.substr(std::min(rest_.find_first_not_of(" \t"), rest_.size()));
+      first = rest_.size() - indented.size();
+      end = first + static_cast<std::size_t>(std::ranges::find_if_not(indented, IsInListedName) - indented.begin());
+    }
+    const bool listed = line_start && rest_.substr(end).starts_with(": ");
+    if (!listed && rest_.starts_with('[')) {
       end = rest_.find_first_of("[]\n\"", 1);
       if (!rest_.substr(std::min(end, rest_.size())).starts_with("] => ")) return false;
       first = 1;
-    } else {
+    } else if (!listed) {
       const std::string quote = QuoteAt();
       if (!rest_.starts_with(quote)) return false;
       first = quote.size();
@@ -252,11 +254,15 @@ class NamedSecretFinder {
     return std::nullopt;
   }
 
-  // Whether a name that begins at `at` begins its line, as far as a reader can tell: no blank or quote stands between.
-  // Searched backwards, and only before a blank that will stop the next search, to stay linear in the line's length.
+  // Whether a name that begins at `at` begins its line, as far as a reader can tell: only its indentation stands before
+  // it, or no blank or quote. Searched backwards, and only before a blank that will stop the next search, to stay
+  // linear in the line's length.
   bool StartsLine(std::size_t at) const {
-    const std::size_t before = at == 0 ? std::string_view::npos : reading_.text().find_last_of(" \"\n", at - 1);
-    return before == std::string_view::npos || reading_.text()[before] == '\n';
+    const std::string_view text = reading_.text();
+    if (at == 0) return true;
+    const bool indented = text[at - 1] == ' ' || text[at - 1] == '\t';
+    const std::size_t before = indented ? text.find_last_not_of(" \t", at - 1) : text.find_last_of(" \"\n", at - 1);
+    return before == std::string_view::npos || text[before] == '\n';
   }
 
   // A JSON value, with every scalar in it at any depth.
