@@ -67,6 +67,7 @@ const Figure kRememberedSecrets("masking_remembered_secrets_cost", 2, [] {
   const auto lines_with = [](std::string_view secret_text) {
     return [secret_text] {
       std::vector<std::string> secrets;
+      secrets.reserve(64);
       for (int i = 0; i < 64; ++i) secrets.push_back(Concat(i, '/', secret_text).substr(0, secret_text.size()));
       RememberLaunchSecrets(secrets);
       return TimeOf([] {

@@ -210,13 +210,15 @@ class NamedSecretFinder {
   // Whether `start` follows a "//", also written "\/\/" as JSON may, that opens an authority: after a scheme's ":" or
   // where no path goes on, unlike the "//" in "ui//icon@2x.png" or in "file:///".
   bool OpensAuthority(std::size_t start) const {
+    const auto in_path = [](char c) {
+      return IsInName(c) || static_cast<unsigned char>(c) >= 0x80 ||
+             std::string_view(".~%/\\").find(c) != std::string_view::npos;
+    };
     const std::string_view before = reading_.text().substr(0, start);
     for (const std::string_view slashes : {"//", "\\/\\/"}) {
       if (!before.ends_with(slashes)) continue;
       const std::string_view lead = before.substr(0, before.size() - slashes.size());
-      return lead.empty() || lead.back() == ':' ||
-             !(IsInName(lead.back()) || static_cast<unsigned char>(lead.back()) >= 0x80 ||
-               std::string_view(".~%/\\").find(lead.back()) != std::string_view::npos);
+      return lead.empty() || lead.back() == ':' || !in_path(lead.back());
     }
     return false;
   }
