@@ -62,10 +62,14 @@ const Figure kJsonWidth("json_width_growth", 15, [] {
 });
 
 // A short line costs the same whatever the secrets that are remembered: 64 of 64 KiB holding "/" against 64 of 8 bytes.
+// They are remembered as a launch's, which replace each other whole.
 const Figure kRememberedSecrets("masking_remembered_secrets_cost", 2, [] {
   const auto lines_with = [](std::string_view secret_text) {
     return [secret_text] {
-      for (int i = 0; i < 64; ++i) RememberSecret(Concat(i, '/', secret_text).substr(0, secret_text.size()));
+      std::vector<std::string> secrets;
+      secrets.reserve(64);
+      for (int i = 0; i < 64; ++i) secrets.push_back(Concat(i, '/', secret_text).substr(0, secret_text.size()));
+      RememberLaunchSecrets(secrets);
       return TimeOf([] {
         for (int i = 0; i < 1000; ++i) DoNotOptimize(MaskSecrets("bad key 1234 for the record R.name, see /app/h5"));
       });
@@ -73,7 +77,7 @@ const Figure kRememberedSecrets("masking_remembered_secrets_cost", 2, [] {
   };
   const std::string long_secret(64 * 1024, 'x');
   const double ratio = ReportedTimeRatio(lines_with(long_secret), lines_with("abcdefgh"));
-  for (int i = 0; i < 64; ++i) RememberSecret(Concat("bench-secret-", i));  // so that no later figure pays for these
+  RememberLaunchSecrets({});  // so that no later figure pays for these
   return ratio;
 });
 

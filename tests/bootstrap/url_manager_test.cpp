@@ -74,7 +74,7 @@ TEST_F(LaunchUrl, ItsSecretsStayMaskedAloneAndOutlastOthersRemembered) {
       "https://alice:Hunter2=Secret99@h/?env=test&server=bob:Passw0rd=Zebra@good.test:20443&token= abc123"
       "&password=PlainPassw0rd&sessionkey=LaunchTok3n99");
   EXPECT_EQ(UrlManager::instance().GetToken("token"), " abc123");
-  for (int i = 0; i < 64; ++i) RememberSecret("other-player-token-" + std::to_string(i));
+  for (std::size_t i = 0; i < kMostRememberedSecrets; ++i) RememberSecret("other-player-token-" + std::to_string(i));
   EngineLog::Console("echoed Hunter2=Secret99 / PlainPassw0rd / LaunchTok3n99");
   EXPECT_THAT(log->text(), AllOf(HasSubstr("server=**************ebra@good.test:20443"), HasSubstr("[server] => *"),
                                  Not(HasSubstr("Hunter2")), Not(HasSubstr("Passw0rd")), Not(HasSubstr("abc1")),

@@ -85,6 +85,65 @@ TEST(Masking, HidesAllButTheLastFourCharactersOfEachSecret) {
   }
 }
 
+// "name@2x.png" is how games name an asset's sizes: a user without a password stands only after the "//" of an
+// authority, while "user:password@" is one wherever it stands.
+TEST(Masking, TakesAUserWithoutAPasswordOnlyAfterTheSlashesOfAnAuthority) {
+  for (const auto& [line, masked] : {
+           std::pair{"LoadAsset failed: Textures/background@2x.png", "LoadAsset failed: Textures/background@2x.png"},
+           {"https://cdn.example/ui/button_large@2x.png ui//icon@3x.png",
+            "https://cdn.example/ui/button_large@2x.png ui//icon@3x.png"},
+           {R"({"url":"https:\/\/cdn.example\/ui\/button@2x.png","a":"Textures%2Fbg%403x.png"})",
+            R"({"url":"https:\/\/cdn.example\/ui\/button@2x.png","a":"Textures%2Fbg%403x.png"})"},
+           {"https://bob:correct-horse@host.example/", "https://*************orse@host.example/"},
+           {"https://alice@h/ (//tokenuser@h/x)", "https://*lice@h/ (//*****user@h/x)"},
+           {"server=bob:Passw0rdZebra@good.test:20443", "server=*************ebra@good.test:20443"},
+       }) {
+    EXPECT_EQ(MaskSecrets(line), masked);
+  }
+}
+
+// As the names that a launch URL's query holds: with blanks, "+" or "/#" inside, or escaped.
+TEST(Masking, ReadsANameWholeInJsonAndInListings) {
+  for (const auto& [line, masked] : {
+           std::pair{R"({"pass word":"abcdefgh","Pass+Word":"abcdefgh","to/#ken":"abcdefgh","n":"abcdefgh"})",
+                     R"({"pass word":"****efgh","Pass+Word":"****efgh","to/#ken":"****efgh","n":"abcdefgh"})"},
+           {R"({"user":{"pass word":{"v":["abcdefgh",12345678]}},"n":12345678})",
+            R"({"user":{"pass word":{"v":["****efgh",****5678]}},"n":12345678})"},
+           {R"({"bizContent":"{\"SE\\u0043RET\":\"abcdefgh\",\"pass%20word\":\"abcdefgh\"}"})",
+            R"({"bizContent":"{\"SE\\u0043RET\":\"****efgh\",\"pass%20word\":\"****efgh\"}"})"},
+           {"[pass word] => abcdefgh\n[to/#ken] => abcdefgh\n[env] => testing\n",
+            "[pass word] => ****efgh\n[to/#ken] => ****efgh\n[env] => testing\n"},
+           {"pass word: abcdefgh\nPass+Word: abcdefgh\nenv: testing",
+            "pass word: ****efgh\nPass+Word: ****efgh\nenv: testing"},
+           // An entry of a listing may be indented, as one within another is.
+           {"db:\n  password: abcdefgh\n\tpass word: abcdefgh\n  - token: abcdefgh\n  user: abcdefgh",
+            "db:\n  password: ****efgh\n\tpass word: ****efgh\n  - token: ****efgh\n  user: abcdefgh"},
+           {R"("bizContentValue":"abcdefgh","key":"R.pass word")",
+            R"("bizContentValue":"****efgh","key":"R.pass word")"},
+           {R"({"token count":12345678,"my token name":"abcdefgh","note":"a pass word: abcdefgh"})",
+            R"({"token count":12345678,"my token name":"abcdefgh","note":"a pass word: abcdefgh"})"},
+       }) {
+    EXPECT_EQ(MaskSecrets(line), masked);
+  }
+}
+
+// Each byte that is not part of a valid UTF-8 character counts as a character of its own.
+TEST(Masking, HidesSecretBytesThatAreNotUtf8) {
+  for (const auto& [line, masked] : {
+           std::pair{"{\"token\":\"\x80\x81\x82\x83\x84\x85\x86\x87\x88\x89\"}",
+                     "{\"token\":\"******\x86\x87\x88\x89\"}"},
+           {"password=ab\xbf\xbf\xbf\xbf\xbf\xbf"
+            "cd&n=1",
+            "password=******\xbf\xbf"
+            "cd&n=1"},
+           {"token: \xe4\xbb\xa4\xe4\xbb"
+            "abc\xf0\x9f\x98\x80",
+            "token: ***abc\xf0\x9f\x98\x80"},
+       }) {
+    EXPECT_EQ(MaskSecrets(line), masked);
+  }
+}
+
 TEST(Masking, ReachesIntoJsonHeldAsText) {
   const auto wrapped = [](const char* one, const char* other) {
     Json json = {{"list", {{{"token", one}, {"note", "visible"}}}}, {"targetTokens", {other, other}}};
@@ -145,6 +204,19 @@ TEST_F(EngineTest, EveryChannelIsMaskedAndARememberedSecretNeedsNoName) {
             "bad key ***********0001\ntoken=****efgh\n"
             R"({"error":"bad key ************0002, *************0002"})"
             "\n");
+}
+
+TEST_F(EngineTest, EveryRememberedSecretIsMaskedWithoutItsName) {
+  std::string line;
+  std::string masked;
+  for (std::size_t i = 0; i < kMostRememberedSecrets; ++i) {
+    const std::string token = Concat("player-token-", 10'000 + i);
+    RememberSecret(token);
+    line += token + ' ';
+    masked += Mask(token) + ' ';
+  }
+  EngineLog::Console(line);
+  EXPECT_EQ(log->text(), masked + '\n');
 }
 
 }  // namespace
