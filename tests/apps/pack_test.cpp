@@ -114,27 +114,47 @@ TEST_F(Pack, PublishesWhatOnlyMentionsAPrivateKey) {
 }
 
 TEST_F(Pack, RefusesAPackageThatNoPlayerCouldLaunch) {
+  // Byte 4 of an ELF file is its word size, 5 its byte order, and 18 and 19 its machine.
+  const auto patched = [](int offset, std::string_view bytes) {
+    return Concat(R"(printf ')", bytes, "' | dd of=in/AvgDefault.dll bs=1 seek=", offset, " conv=notrunc 2>/dev/null");
+  };
   for (const auto& [preparation, error] : {
-           std::pair{"true", R"(the package has no text asset "AotDllNameList")"},
+           std::pair<std::string, std::string>{"rm in/AotDllNameList",
+                                               R"(the package has no text asset "AotDllNameList")"},
            {"echo '[' >in/AotDllNameList", R"("AotDllNameList" is not a JSON list of names)"},
            {R"(echo '["AvgDefault.dll", "a.dll"]' >in/AotDllNameList)", R"("a.dll")"},
            {R"(echo '["AvgDefault.dll", "a.png"]' >in/AotDllNameList)", R"("a.png")"},
+           {R"(echo '["AvgDefault.dll", "Meta\u0000.dll"]' >in/AotDllNameList)", R"("Meta\u0000.dll")"},
            {R"(echo '[]' >in/AotDllNameList)", R"(does not name the code module "AvgDefault.dll")"},
-           {R"(echo '["AvgDefault.dll"]' >in/AotDllNameList && echo notelf >in/AvgDefault.dll)",
-            R"(the module "AvgDefault.dll" would not load: the bytes are not a whole shared object)"},
-           {R"(echo '["AvgDefault.dll", "notelf.so"]' >in/AotDllNameList && echo notelf >in/notelf.so)",
-            R"("notelf.so" would not load)"},
-           {R"(echo '["AvgDefault.dll", "empty.so"]' >in/AotDllNameList && touch in/empty.so)",
-            R"("empty.so" would not load)"},
-           {R"(echo '["AvgDefault.dll", "AotDllNameList"]' >in/AotDllNameList)", R"("AotDllNameList" would not load)"},
+           {"echo notelf >in/AvgDefault.dll",
+            R"(the code module "AvgDefault.dll" would not load: the bytes are not a whole shared object)"},
+           {patched(18, R"(\267\0)"), "it is built for AArch64, and this shell for x86-64"},
+           {patched(4, R"(\1)"), "it is built for 32-bit code, and this shell for 64-bit code"},
+           {patched(5, R"(\2)"), "it is built for big-endian code"},
+           {"cp /usr/bin/true in/AvgDefault.dll", "it is a program, not a library"},
+           {Concat("cp ", SHELL_LIBRARY, " in/AvgDefault.dll"), "it has no entry point: it lacks STORYSHELL_MODULE"},
        }) {
-    const CommandResult result = Shell(Concat("rm -rf in/*; cp ", ECHO_STORY, " in/AvgDefault.dll; ", preparation,
+    const CommandResult result = Shell(Concat("rm -rf in/*; ", kLaunchable, "; ", preparation,
                                               "; storyshell-pack publish in out --key key.pem --version 1"));
     EXPECT_EQ(result.status, 1) << preparation;
     EXPECT_THAT(result.output, AllOf(HasSubstr("no player could launch the package"), HasSubstr(error)));
     EXPECT_FALSE(exists(folder / "out/DefaultPackage.version"));
   }
   EXPECT_EQ(Shell("storyshell-pack publish in out --package UiPackage --key key.pem --version 1").status, 0);
+}
+
+TEST_F(Pack, PublishesWhatAPlayerLaunches) {
+  for (const std::string& preparation : {
+           // A launch tells of each support library that does not load, and goes on.
+           std::string(R"(echo '["AvgDefault.dll", "Meta.dll", "empty.so", "AotDllNameList"]' >in/AotDllNameList &&
+               echo notelf >in/Meta.dll && touch in/empty.so)"),
+           // Found through the older of the two tables by which a library's symbols are looked up.
+           Concat("cp ", ECHO_STORY_SYSV_HASH, " in/AvgDefault.dll"),
+       }) {
+    const CommandResult result = Shell(Concat("rm -rf in/* out; ", kLaunchable, " && ", preparation,
+                                              " && storyshell-pack publish in out --key key.pem --version 1"));
+    EXPECT_EQ(result.status, 0) << preparation << '\n' << result.output;
+  }
 }
 
 TEST_F(Pack, ReplacesADamagedContentFileOfTheRightSize) {
