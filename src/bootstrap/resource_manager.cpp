@@ -5,6 +5,7 @@
 
 #include "platform/assets/asset_formats.h"
 #include "platform/json/json_record.h"
+#include "platform/modules/elf_image.h"
 #include "platform/modules/module_runtime.h"
 #include "platform/task/waits.h"
 
@@ -29,8 +30,9 @@ bool Report(const PackageOperation& operation, std::string_view failure,
   return operation.succeeded;
 }
 
+// The location in quotes, escaped as in JSON: a name from a module list may hold any character, a NUL included.
 PackageError Missing(std::string_view what, std::string_view location) {
-  return PackageError{Concat("the package has no ", what, " \"", location, '"')};
+  return PackageError{Concat("the package has no ", what, ' ', ToCompact(Json(std::string(location))))};
 }
 
 }  // namespace
@@ -56,10 +58,9 @@ void RefuseUnlaunchable(const Manifest& manifest, const std::function<Bytes(cons
   if (std::ranges::find(names, kCodeModuleName) == names.end()) {
     throw PackageError(Concat('"', kModuleListName, "\" does not name the code module \"", kCodeModuleName, '"'));
   }
-  for (const std::string& name : names) {  // one at a time, as a module may be large
-    if (!IsWholeSharedObject(read(name))) {
-      throw PackageError(Concat("the module \"", name, "\" would not load: ", kNotWholeSharedObject));
-    }
+  // As a launch judges it. The support libraries need not load: a launch tells of each that does not, and goes on.
+  if (const auto refusal = WhyNotCodeModule(read(kCodeModuleName))) {
+    throw PackageError(Concat("the code module \"", kCodeModuleName, "\" would not load: ", *refusal));
   }
 }
 

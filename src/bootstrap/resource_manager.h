@@ -28,9 +28,8 @@ std::vector<std::string> ModuleNamesIn(const TextAsset& list);
 
 // Throws PackageError for a default package that every first launch refuses before the story's code runs: one without a
 // module list that ModuleNamesIn reads, whose list names what is not a text asset of the package or leaves out the code
-// module, or that lists a module, the code module or a support library, whose bytes every load refuses (see
-// IsWholeSharedObject). `read` gives the bytes at a location of the manifest, and is called once for each listed name
-// after the list itself.
+// module, or whose code module the loader refuses from its bytes (see WhyNotCodeModule). `read` gives the bytes at a
+// location of the manifest, and is called for the list and then for the code module.
 void RefuseUnlaunchable(const Manifest& manifest, const std::function<Bytes(const std::string&)>& read);
 
 // Prepares the story's asset packages at launch, and then loads assets for the story. The default package is destroyed

@@ -94,6 +94,11 @@ TEST_F(Pack, RefusesWhatWouldNotLoadOrWouldLeakTheKey) {
            "in out --key key.pem --version 1", R"("a.json" holds a private key)"},
           {"echo x >in/a.wav && echo y >in/b.jpg", "in out --key key.pem --version 1",
            R"(2 of the files are refused:)"},
+          {"ln -s nowhere in/dangling", "in out --key key.pem --version 1",
+           "since 1 of the files is refused:\n  \"dangling\" is a link to \"nowhere\", which cannot be followed: No "
+           "such"},
+          {"ln -s loop in/loop", "in out --key key.pem --version 1",
+           R"("loop" is a link to "loop", which cannot be followed: Too many levels of symbolic links)"},
           {"mkdir in/d && ln -s .. in/d/up", "in out --key key.pem --version 1",
            R"("d/up" is a link to a folder that holds it)"},
           {"mkfifo in/pipe", "in out --key key.pem --version 1", "in/pipe is not a regular file"},
@@ -128,21 +133,27 @@ TEST_F(Pack, PublishesWhatIsNoPrivateKeyToLeak) {
 }
 
 TEST_F(Pack, RefusesAPackageThatNoPlayerCouldLaunch) {
+  // Byte 4 of an ELF file is its word size, 5 its byte order, and 18 and 19 its machine.
+  const auto patched = [](int offset, std::string_view bytes) {
+    return Concat(R"(printf ')", bytes, "' | dd of=in/AvgDefault.dll bs=1 seek=", offset, " conv=notrunc 2>/dev/null");
+  };
   for (const auto& [preparation, error] : {
-           std::pair{"true", R"(the package has no text asset "AotDllNameList")"},
+           std::pair<std::string, std::string>{"rm in/AotDllNameList",
+                                               R"(the package has no text asset "AotDllNameList")"},
            {"echo '[' >in/AotDllNameList", R"("AotDllNameList" is not a JSON list of names)"},
            {R"(echo '["AvgDefault.dll", "a.dll"]' >in/AotDllNameList)", R"("a.dll")"},
            {R"(echo '["AvgDefault.dll", "a.png"]' >in/AotDllNameList)", R"("a.png")"},
+           {R"(echo '["AvgDefault.dll", "Meta\u0000.dll"]' >in/AotDllNameList)", R"("Meta\u0000.dll")"},
            {R"(echo '[]' >in/AotDllNameList)", R"(does not name the code module "AvgDefault.dll")"},
-           {R"(echo '["AvgDefault.dll"]' >in/AotDllNameList && echo notelf >in/AvgDefault.dll)",
-            R"(the module "AvgDefault.dll" would not load: the bytes are not a whole shared object)"},
-           {R"(echo '["AvgDefault.dll", "notelf.so"]' >in/AotDllNameList && echo notelf >in/notelf.so)",
-            R"("notelf.so" would not load)"},
-           {R"(echo '["AvgDefault.dll", "empty.so"]' >in/AotDllNameList && touch in/empty.so)",
-            R"("empty.so" would not load)"},
-           {R"(echo '["AvgDefault.dll", "AotDllNameList"]' >in/AotDllNameList)", R"("AotDllNameList" would not load)"},
+           {"echo notelf >in/AvgDefault.dll",
+            R"(the code module "AvgDefault.dll" would not load: the bytes are not a whole shared object)"},
+           {patched(18, R"(\267\0)"), "it is built for AArch64, and this shell for x86-64"},
+           {patched(4, R"(\1)"), "it is built for 32-bit code, and this shell for 64-bit code"},
+           {patched(5, R"(\2)"), "it is built for big-endian code"},
+           {"cp /usr/bin/true in/AvgDefault.dll", "it is a program, not a library"},
+           {Concat("cp ", SHELL_LIBRARY, " in/AvgDefault.dll"), "it has no entry point: it lacks STORYSHELL_MODULE"},
        }) {
-    const CommandResult result = Shell(Concat("rm -rf in/*; cp ", ECHO_STORY, " in/AvgDefault.dll; ", preparation,
+    const CommandResult result = Shell(Concat("rm -rf in/*; ", kLaunchable, "; ", preparation,
                                               "; storyshell-pack publish in out --key key.pem --version 1"));
     EXPECT_EQ(result.status, 1) << preparation;
     EXPECT_THAT(result.output, AllOf(HasSubstr("no player could launch the package"), HasSubstr(error)));
@@ -151,13 +162,67 @@ TEST_F(Pack, RefusesAPackageThatNoPlayerCouldLaunch) {
   EXPECT_EQ(Shell("storyshell-pack publish in out --package UiPackage --key key.pem --version 1").status, 0);
 }
 
+TEST_F(Pack, PublishesWhatAPlayerLaunches) {
+  for (const std::string& preparation : {
+           // A launch tells of each support library that does not load, and goes on.
+           std::string(R"(echo '["AvgDefault.dll", "Meta.dll", "empty.so", "AotDllNameList"]' >in/AotDllNameList &&
+               echo notelf >in/Meta.dll && touch in/empty.so)"),
+           // Found through the older of the two tables by which a library's symbols are looked up.
+           Concat("cp ", ECHO_STORY_SYSV_HASH, " in/AvgDefault.dll"),
+       }) {
+    const CommandResult result = Shell(Concat("rm -rf in/* out; ", kLaunchable, " && ", preparation,
+                                              " && storyshell-pack publish in out --key key.pem --version 1"));
+    EXPECT_EQ(result.status, 0) << preparation << '\n' << result.output;
+  }
+}
+
 TEST_F(Pack, ReplacesADamagedContentFileOfTheRightSize) {
   const std::string content_file = Concat("out/", PackageFile::Of(AsBytes("[\"AvgDefault.dll\"]\n")).FileName());
-  const CommandResult result = Shell(Concat(kLaunchable, " && storyshell-pack publish in out --key key.pem --version 1",
-                                            " && echo '[\"AvgDefault.dlX\"]' >", content_file,
-                                            " && storyshell-pack publish in out --key key.pem --version 2"));
-  ASSERT_EQ(result.status, 0) << result.output;
-  EXPECT_EQ(ReadFile(folder / content_file), ToBytes("[\"AvgDefault.dll\"]\n"));
+  const std::string damage = Concat("echo '[\"AvgDefault.dlX\"]' >", content_file);
+  // What a publish would have recorded, had the file been damaged in the tick in which the index was written.
+  const std::string recorded_as_damaged =
+      Concat("echo ", content_file.substr(4), " $(stat -c '%s %i %.9Y %.9Z' ", content_file,
+             " | tr . ' ') >out/.publish-index && touch -d @$(stat -c %.9Z ", content_file, ") out/.publish-index");
+  for (const std::string& preparation : {
+           damage,
+           Concat(damage, " && touch -d @946684800 ", content_file),  // the time that the publish gives it
+           Concat(damage, " && ", recorded_as_damaged),
+       }) {
+    const CommandResult result =
+        Shell(Concat("rm -rf out; ", kLaunchable, " && storyshell-pack publish in out --key key.pem --version 1 && ",
+                     preparation, " && storyshell-pack publish in out --key key.pem --version 2"));
+    ASSERT_EQ(result.status, 0) << result.output;
+    EXPECT_EQ(ReadFile(folder / content_file), ToBytes("[\"AvgDefault.dll\"]\n")) << preparation;
+  }
+}
+
+TEST_F(Pack, RepublishesWithoutWritingWhatTheOutputHolds) {
+  // The limit is in blocks of 512 bytes: a write past 1 MiB is refused, and ends the process.
+  const CommandResult result = Shell(Concat(kLaunchable, R"sh( && head -c 3000000 /dev/urandom >in/large.bin &&
+      cp in/large.bin in/copy.bin && storyshell-pack publish in out --key key.pem --version 1 &&
+      (ulimit -f 2048 && storyshell-pack publish in out --key key.pem --version 2) &&
+      printf x | dd of=in/large.bin bs=1 seek=1000 conv=notrunc 2>/dev/null &&
+      storyshell-pack publish in out --key key.pem --version 3 && cmp in/large.bin out/$(sha256sum <in/large.bin | cut -c1-64).asset)sh"));
+  EXPECT_EQ(result.status, 0) << result.output;
+  EXPECT_THAT(result.output, HasSubstr("Published DefaultPackage 3"));
+}
+
+TEST_F(Pack, TellsAFailureToWriteTheOutputOnceAndStops) {
+  const std::string list_file = PackageFile::Of(AsBytes("[\"AvgDefault.dll\"]\n")).FileName();
+  for (const auto& [preparation, error] : {
+           std::pair{Concat("mkdir -p out/", list_file), Concat("cannot write out/", list_file, ": Is a directory\n")},
+           // Past the limit, a write fails once the signal that it raises is ignored.
+           {std::string(R"(for i in $(seq 100); do (echo $i; head -c 3000 /dev/zero) >in/$i.txt; done &&
+                trap '' XFSZ && ulimit -f 1)"),
+            ".asset: File too large\n"},
+       }) {
+    const CommandResult result = Shell(Concat("rm -rf in/* out; ", kLaunchable, " && ", preparation,
+                                              " && storyshell-pack publish in out --key key.pem --version 1"));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_THAT(result.output, AllOf(StartsWith("storyshell-pack: cannot write out/"), EndsWith(error)));
+    EXPECT_EQ(std::ranges::count(result.output, '\n'), 1) << result.output;
+    EXPECT_FALSE(exists(folder / "out/DefaultPackage.version"));
+  }
 }
 
 TEST_F(Pack, ReplacesALinkAtTheVersionFileAndNotWhatItNames) {

@@ -146,10 +146,13 @@ TEST_F(Launch, ALaterPlayReachesAnEntryComponentThatIsASingleton) {
 
 TEST_F(Launch, AnUnusableModuleIsOneErrorAndLeavesTheShellWorking) {
   const std::string probe = ModuleNamed("probe");
+  std::string foreign = probe;
+  foreign.replace(18, 2, "\xb7\0", 2);  // the machine: AArch64
   for (const auto& [module, error] : std::vector<std::pair<std::string, std::string>>{
            {"", "is empty"},
            {std::string(100, 'x'), "not a whole shared object"},
            {probe.substr(0, 5000), "not a whole shared object"},
+           {foreign, "cannot load the code module: it is built for AArch64, and this shell for x86-64"},
            {ModuleNamed("other_version"), Concat("interface version ", kModuleInterfaceVersion + 1)},
            {ModuleNamed("no_native_call"), "无法添加 NativeCall 组件或类型未找到。"},
            {ModuleNamed("no_game_play"), "方法 'GamePlay' 在类型 'NativeCall' 中未找到！"},

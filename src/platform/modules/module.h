@@ -29,6 +29,9 @@
 
 namespace storyshell {
 
+// The name under which STORYSHELL_MODULE exports the entry point.
+inline constexpr char kModuleEntrySymbol[] = "storyshell_module_entry";
+
 // A module shares C++ types with the shell. Raise this with every change to the headers that breaks built modules.
 inline constexpr std::uint32_t kModuleInterfaceVersion = 2;
 

@@ -1,20 +1,20 @@
 #include "platform/modules/module_runtime.h"
 
 #include <dlfcn.h>
-#include <link.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <map>
 #include <ranges>
 #include <system_error>
+#include <utility>
 
 #include "platform/crypto/sha256.h"
 #include "platform/json/ordered_map.h"
 #include "platform/log/log.h"
+#include "platform/modules/elf_image.h"
 #include "platform/storage/files.h"
 
 namespace storyshell {
@@ -37,10 +37,6 @@ Loaded& TheLoaded() {
   return *loaded;
 }
 
-bool Holds(ByteView image, std::size_t offset, std::size_t size) {
-  return offset <= image.size() && size <= image.size() - offset;
-}
-
 // The descriptor of a new file in memory that holds `image`. Throws std::system_error.
 int MemoryFile(ByteView image) {
   const int file = memfd_create("storyshell-module", MFD_CLOEXEC);
@@ -55,6 +51,7 @@ int MemoryFile(ByteView image) {
 }
 
 Library Open(ByteView image, int scope) try {
+  if (auto foreign = ForeignBuildOf(image)) return {LoadResult::kLinkFailed, std::move(*foreign)};
   if (!IsWholeSharedObject(image)) return {LoadResult::kBadImage, std::string(kNotWholeSharedObject)};
   const std::string digest = Sha256Hex(image);
   auto& libraries = TheLoaded().libraries;
@@ -76,19 +73,6 @@ Library Open(ByteView image, int scope) try {
 
 }  // namespace
 
-bool IsWholeSharedObject(ByteView image) {
-  ElfW(Ehdr) header{};
-  ElfW(Phdr) segment{};
-  if (!Holds(image, 0, sizeof header) || !AsText(image).starts_with(ELFMAG)) return false;
-  std::memcpy(&header, image.data(), sizeof header);
-  if (header.e_type != ET_DYN || !Holds(image, header.e_phoff, header.e_phnum * sizeof segment)) return false;
-  for (std::size_t i = 0; i < header.e_phnum; ++i) {
-    std::memcpy(&segment, &image[header.e_phoff + i * sizeof segment], sizeof segment);
-    if (!Holds(image, segment.p_offset, segment.p_filesz)) return false;
-  }
-  return true;
-}
-
 std::string ToText(LoadResult result) {
   constexpr std::array kNames{"Ok", "BadImage", "SystemError", "LinkFailed"};
   return kNames.at(static_cast<std::size_t>(result));
@@ -101,12 +85,14 @@ LoadResult ModuleRuntime::LoadSupportLibrary(ByteView image) {
 }
 
 const Module& ModuleRuntime::LoadModule(ByteView image) {
+  if (const auto refusal = WhyNotCodeModule(image))
+    throw ModuleError(Concat("cannot load the code module: ", *refusal));
   const Library library = Open(image, RTLD_LOCAL);
   if (!library.handle) throw ModuleError(Concat("cannot load the code module: ", library.error));
   auto& modules = TheLoaded().modules;
   if (const auto known = modules.find(library.handle); known != modules.end()) return known->second;
 
-  const auto* entry = static_cast<const ModuleEntry*>(dlsym(library.handle, "storyshell_module_entry"));
+  const auto* entry = static_cast<const ModuleEntry*>(dlsym(library.handle, kModuleEntrySymbol));
   if (!entry) throw ModuleError("the code module has no entry point: it lacks STORYSHELL_MODULE");
   if (entry->interface_version != kModuleInterfaceVersion) {
     throw ModuleError(Concat("the code module has interface version ", entry->interface_version,
