@@ -8,7 +8,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <mutex>
 
 #include <CLI/CLI.hpp>
 
@@ -49,39 +48,35 @@ void HandleSignals() {
   std::signal(SIGPIPE, SIG_IGN);  // a closed output is an error for whoever sends
 }
 
-class StandardOutputBridge : public HostBridge {
- public:
-  // Main thread. A message goes out in the frame that sends it, or waits for the reader, or is dropped.
-  void Call(std::string_view class_name, std::string_view method, std::string_view text) override {
-    if (class_name != kHostBridgeClass || method != kHostBridgeMethod) {
-      throw std::invalid_argument(Concat("the host has no method ", class_name, '.', method));
-    }
-    output.Write(text);
-  }
-
-  LineWriter output{STDOUT_FILENO, kLongestHostMessage, "standard output"};
-};
+// The log's line that tells a loss of its own or of the messages.
+std::string ErrorLine(std::string_view loss) { return LabelledLine(LogChannel::kError, loss); }
 
 // The log, each line as standard error shows it without a sink. No thread waits for the reader: lines wait for room
 // or are dropped whole, and a burst of losses is told in the log itself once all that waited has gone out.
 class StandardErrorLog : public LogSink {
  public:
   // Any thread: the main thread, the HTTP client's network thread, the worker.
-  void Write(LogChannel channel, std::string_view line) override {
-    const std::scoped_lock lock(mutex_);
-    output_.Write(LabelledLine(channel, line));
-  }
-  // Main thread, once a frame at least.
-  void Flush() {
-    const std::scoped_lock lock(mutex_);
-    output_.Flush();
+  void Write(LogChannel channel, std::string_view line) override { output.Write(LabelledLine(channel, line)); }
+
+  LineWriter output{STDERR_FILENO, kMostLogWaiting, "standard error", ErrorLine};
+};
+
+class StandardOutputBridge : public HostBridge {
+ public:
+  // Losses are told in `log`, which outlives this.
+  explicit StandardOutputBridge(LineWriter& log)
+      : output_(STDOUT_FILENO, kLongestHostMessage, "standard output", ErrorLine, &log) {}
+
+  // Main thread. A message waits for the reader, not holding the frame, or is dropped.
+  void Call(std::string_view class_name, std::string_view method, std::string_view text) override {
+    if (class_name != kHostBridgeClass || method != kHostBridgeMethod) {
+      throw std::invalid_argument(Concat("the host has no method ", class_name, '.', method));
+    }
+    output_.Write(text);
   }
 
  private:
-  std::mutex mutex_;
-  // Runs on the thread that writes or flushes, under the lock.
-  LineWriter output_{STDERR_FILENO, kMostLogWaiting, "standard error",
-                     [](std::string_view loss) { return LabelledLine(LogChannel::kError, loss); }};
+  LineWriter output_;
 };
 
 // The text is cut out of the line in place: a long message is not copied.
@@ -99,7 +94,7 @@ void Deliver(std::string line, Scene& scene) {
 void Run(Settings settings) {
   HandleSignals();
   const auto log = std::make_shared<StandardErrorLog>();
-  const auto bridge = std::make_shared<StandardOutputBridge>();
+  const auto bridge = std::make_shared<StandardOutputBridge>(log->output);
   Engine engine({.settings = std::move(settings), .host = bridge, .log = log});
   // The clients start at once, so that a launch does not wait for them to read their certificate authorities.
   engine.http();
@@ -110,10 +105,8 @@ void Run(Settings settings) {
 
   LineReader input(STDIN_FILENO, kLongestHostMessage);
   for (auto frame_due = SteadyClock::now(); !quit_requested && !input.ended();) {
-    log->Flush();
-    bridge->output.Flush();
     try {
-      if (auto line = input.Next(frame_due, bridge->output.waiting_on())) Deliver(std::move(*line), scene);
+      if (auto line = input.Next(frame_due)) Deliver(std::move(*line), scene);
     } catch (const LineTooLong&) {
       EngineLog::Error("a host message over ", kLongestHostMessage >> 20,
                        " MiB is refused, and the rest of its line skipped");

@@ -47,10 +47,10 @@ HostProcess::HostProcess(const std::filesystem::path& settings_file, Log log, Ou
   const timeval patience{.tv_sec = std::chrono::duration_cast<std::chrono::seconds>(kPatience).count()};
   setsockopt(socket_, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
   std::array<int, 2> output_ends{socket_, ends[1]};
-  if (output == Output::kPipe && pipe2(output_ends.data(), O_CLOEXEC) != 0) {
+  if (output != Output::kSocket && pipe2(output_ends.data(), O_CLOEXEC) != 0) {
     throw std::system_error(errno, std::generic_category(), "pipe");
   }
-  if (output == Output::kPipe) output_pipe_ = output_ends[0];
+  if (output != Output::kSocket) output_pipe_ = output_ends[0];
   output_ = LineReader(output_ends[0], kLongestMessage);
   std::array<int, 2> log_ends{-1, -1};
   if (log == Log::kPiped && pipe2(log_ends.data(), O_CLOEXEC) != 0) {
@@ -69,13 +69,18 @@ HostProcess::HostProcess(const std::filesystem::path& settings_file, Log log, Ou
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   }
   if (log_pipe_ >= 0) posix_spawn_file_actions_adddup2(&actions, log_ends[1], STDERR_FILENO);
+  if (log == Log::kWithOutput) posix_spawn_file_actions_adddup2(&actions, output_ends[1], STDERR_FILENO);
   std::string program = HOST_PROGRAM;
   std::string option = "--settings=" + settings_file.string();
   const std::array<char*, 3> arguments{program.data(), option.data(), nullptr};
   const int error = posix_spawn(&pid_, program.c_str(), &actions, nullptr, arguments.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(ends[1]);
-  if (output_pipe_ >= 0) close(output_ends[1]);
+  if (output == Output::kSharedPipe) {
+    beside_ = output_ends[1];
+  } else if (output_pipe_ >= 0) {
+    close(output_ends[1]);
+  }
   if (log_pipe_ >= 0) close(log_ends[1]);
   if (error != 0) {
     close(socket_);
@@ -90,6 +95,7 @@ HostProcess::~HostProcess() {
   }
   close(socket_);
   if (output_pipe_ >= 0) close(output_pipe_);
+  if (beside_ >= 0) close(beside_);
   if (log_pipe_ >= 0) close(log_pipe_);
 }
 
@@ -117,11 +123,39 @@ void HostProcess::StartGame(std::string_view url, bool first_play) {
 }
 
 std::string HostProcess::AwaitMessage(std::string_view name) {
-  const auto deadline = steady_clock::now() + kPatience;
-  while (const auto line = output_.Next(deadline)) {
-    if (MemberText(ParseJson(*line), "name") == name) return *line;
+  for (;;) {
+    std::string line = AwaitLine();
+    if (MemberText(ParseJson(line), "name") == name) return line;
   }
-  GiveUp(Concat("message ", name));
+}
+
+std::string HostProcess::AwaitLine() {
+  if (auto line = output_.Next(steady_clock::now() + kPatience)) return std::move(*line);
+  GiveUp("line of output");
+}
+
+bool HostProcess::WriteBeside(std::string_view bytes) const {
+  if (beside_ < 0) throw std::logic_error("the output is not shared");
+  // A pipe without a reader is an error for this thread, not a SIGPIPE for the process.
+  sigset_t pipe_signal;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  sigset_t before;
+  pthread_sigmask(SIG_BLOCK, &pipe_signal, &before);
+  int error = 0;
+  while (!bytes.empty() && error == 0) {
+    const ssize_t count = write(beside_, bytes.data(), bytes.size());
+    if (count >= 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(count));
+    } else if (errno != EINTR) {
+      error = errno;
+    }
+  }
+  const timespec now{};
+  if (error == EPIPE && !sigismember(&before, SIGPIPE)) sigtimedwait(&pipe_signal, nullptr, &now);
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  if (error != 0 && error != EPIPE) throw std::system_error(error, std::generic_category(), "the output pipe");
+  return error == 0;
 }
 
 std::string HostProcess::log() const {
@@ -138,19 +172,25 @@ void HostProcess::AwaitLog(std::string_view text) const {
   if (!Poll([&] { return log().find(text) != std::string::npos; })) GiveUp(Concat("log line with ", text));
 }
 
-void HostProcess::AwaitFullPipes() const {
-  // A page may be left part empty, where a write of more than a page began.
-  const auto full = [](int pipe) {
+void HostProcess::AwaitFullPipes(std::size_t longest_line) const {
+  // A page is left part empty where the next line did not fit in it, or where a line longer than a page began.
+  const auto full = [longest_line](int pipe) {
+    if (pipe < 0) return true;
+    const int size = fcntl(pipe, F_GETPIPE_SZ);
+    const auto longest = static_cast<int>(longest_line);
+    const int least = longest >= PIPE_BUF ? size - PIPE_BUF : (size / PIPE_BUF - 1) * (PIPE_BUF - longest);
     int held = 0;
-    return pipe < 0 || (ioctl(pipe, FIONREAD, &held) == 0 && held > fcntl(pipe, F_GETPIPE_SZ) - PIPE_BUF);
+    return ioctl(pipe, FIONREAD, &held) == 0 && held > least;
   };
   if (!Poll([&] { return full(output_pipe_) && full(log_pipe_); })) GiveUp("full pipes");
 }
 
 int HostProcess::Quit() {
-  shutdown(socket_, SHUT_WR);
+  EndInput();
   return AwaitExit();
 }
+
+void HostProcess::EndInput() { shutdown(socket_, SHUT_WR); }
 
 int HostProcess::Kill(int signal) {
   if (!exit_status_) kill(pid_, signal);

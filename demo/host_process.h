@@ -23,12 +23,17 @@ class HostProcess {
   static constexpr std::size_t kLongestMessage = std::size_t{64} << 20;
 
   enum class Log {
-    kKept,   // in "host.log" beside the settings file
-    kShown,  // on this process's standard error
-    kPiped,  // in a pipe, read only while log() or AwaitLog reads it
+    kKept,        // in "host.log" beside the settings file
+    kShown,       // on this process's standard error
+    kPiped,       // in a pipe, read only while log() or AwaitLog reads it
+    kWithOutput,  // among the messages, as after 2>&1; only AwaitLine reads it there
   };
-  // Where the process writes its messages. Either way they are read only while AwaitMessage waits.
-  enum class Output { kSocket, kPipe };
+  // Where the process writes its messages. They are read only while AwaitMessage or AwaitLine waits.
+  enum class Output {
+    kSocket,
+    kPipe,
+    kSharedPipe,  // a pipe that WriteBeside writes into too
+  };
 
   explicit HostProcess(const std::filesystem::path& settings_file, Log log = Log::kKept,
                        Output output = Output::kSocket);
@@ -45,6 +50,11 @@ class HostProcess {
 
   // Skips the output up to the next bridge message of that name, and returns that line.
   std::string AwaitMessage(std::string_view name);
+  // The next line of the output, whatever it is.
+  std::string AwaitLine();
+  // Writes into the output pipe of Output::kSharedPipe as another process would: from any thread, waiting for room.
+  // Returns false once the pipe has no reader.
+  bool WriteBeside(std::string_view bytes) const;
 
   // Stops reading the messages for good, so that the process's writes to them fail.
   void CloseOutput();
@@ -52,22 +62,26 @@ class HostProcess {
   // The log so far, if it is kept or piped.
   std::string log() const;
   void AwaitLog(std::string_view text) const;
-  // Waits until each pipe that is not read, of the messages or of the log, is full but for less than a page.
-  void AwaitFullPipes() const;
+  // Waits until each pipe that is not read, of the messages or of the log, is full: all of its pages are in use, and
+  // each but the last holds all but less than `longest_line` bytes, its lines being that long at most.
+  void AwaitFullPipes(std::size_t longest_line = kLongestMessage) const;
 
   // Ends the input, or sends the signal, and returns the exit status: 128 plus the signal's number if one ended it.
   int Quit();
   int Kill(int signal);
+  // Ends the input and returns at once, so that the output can still be read while the process quits.
+  void EndInput();
+  int AwaitExit();
 
   pid_t pid() const { return pid_; }
 
  private:
-  int AwaitExit();
   [[noreturn]] void GiveUp(std::string_view awaited) const;
 
   std::filesystem::path log_file_;
   int socket_ = -1;       // the other end is the process's standard input, and its output unless that is a pipe
   int output_pipe_ = -1;  // the end that reads it
+  int beside_ = -1;       // the end that writes it too, for Output::kSharedPipe
   int log_pipe_ = -1;     // the end that reads the log, if it is piped
   mutable std::string log_read_;
   LineReader output_{-1, 0};

@@ -1,7 +1,9 @@
 #include <array>
 #include <csignal>
+#include <exception>
 #include <functional>
 #include <future>
+#include <thread>
 
 #include "demo/backend/backend.h"
 #include "demo/host_process.h"
@@ -149,16 +151,108 @@ TEST_F(HostOfAnEcho, KeepsAtItWhileNobodyReadsAndThenSendsWholeMessages) {
   EXPECT_EQ(host.Quit(), 0);
 }
 
-TEST_F(HostOfAnEcho, QuitsInEachWayWhileNobodyReads) {
+TEST_F(HostOfAnEcho, QuitsInEachWayWhileNobodyReadsAndTellsWhatItDropped) {
   for (const HostProcess::Output output : kOutputs) {
     for (std::size_t way = 0; way < kQuits.size(); ++way) {
       HostProcess host(settings, HostProcess::Log::kKept, output);
       Play(host);
-      Echo(host, "unread", kMiB);
+      Echo(host, "unread", kMiB);  // more than the pipe or the socket holds, and so begun
+      Echo(host, "unbegun");
       AwaitAnswer(host, "StillAwake");
       EXPECT_EQ(kQuits.at(way)(host), 0) << way << host.log();
+      EXPECT_THAT(host.log(), HasSubstr("[error] standard output: 2 lines were dropped at the end, since the reader "
+                                        "took nothing for 5 s; the first had begun, and is cut short\n"));
     }
   }
+}
+
+TEST_F(HostOfAnEcho, SendsWhatWaitsWholeAtItsEndToAReaderWhoReadsOnlyThen) {
+  // Each begins to quit.
+  constexpr std::array<void (*)(HostProcess&), 3> kEnds{
+      [](HostProcess& host) { host.EndInput(); },
+      [](HostProcess& host) { kill(host.pid(), SIGINT); },
+      [](HostProcess& host) { kill(host.pid(), SIGTERM); },
+  };
+  for (const HostProcess::Output output : kOutputs) {
+    for (std::size_t way = 0; way < kEnds.size(); ++way) {
+      HostProcess host(settings, HostProcess::Log::kKept, output);
+      Play(host);
+      Echo(host, "long", kMiB);
+      Echo(host, "short");
+      AwaitAnswer(host, "StillAwake");
+      kEnds.at(way)(host);
+      EXPECT_EQ(MemberText(Member(ParseJson(host.AwaitMessage("AppDeviceData")), "data"), "fill"),
+                std::string(kMiB, 'x'));
+      EXPECT_THAT(host.AwaitMessage("AppDeviceData"), HasSubstr("short"));
+      EXPECT_EQ(host.AwaitExit(), 0) << way << host.log();
+    }
+  }
+}
+
+// Each message of the echo, in order, is one line of JSON, whatever the other lines that `other` checks.
+void ExpectEachEchoWhole(HostProcess& host, int count, const std::function<void(const std::string&)>& other) {
+  for (int mark = 0; mark < count;) {
+    const std::string line = host.AwaitLine();
+    if (!line.starts_with(R"({"name":"AppDeviceData")")) {
+      other(line);
+      continue;
+    }
+    const Json message = ParseJson(line);  // throws if another line lands inside it
+    ASSERT_EQ(MemberText(Member(message, "data"), "mark"), std::to_string(mark)) << line.substr(0, 200);
+    ++mark;
+  }
+}
+
+TEST_F(HostOfAnEcho, SendsEachLineWholeWhereItsLogSharesThePipeAndTheReaderIsLate) {
+  HostProcess host(settings, HostProcess::Log::kWithOutput, HostProcess::Output::kPipe);
+  host.StartGame();  // in the test environment, where each message is logged as it comes and as it goes
+  while (!host.AwaitLine().starts_with(R"({"name":"GameLoadFinished")")) {
+  }
+  constexpr int kSent = 2000;
+  for (int mark = 0; mark < kSent; ++mark) Echo(host, std::to_string(mark), 1000);
+  host.AwaitFullPipes(1100);
+  int logged = 0;
+  ExpectEachEchoWhole(host, kSent, [&](const std::string& line) {
+    constexpr std::string_view kSentLog = "[info] SendMsg:AppDeviceData_";
+    if (!line.starts_with(kSentLog)) return;
+    ParseJson(std::string_view(line).substr(kSentLog.size()));  // throws if a message lands inside it
+    ++logged;
+  });
+  EXPECT_GE(logged, kSent - 1);  // the log of the last may follow it
+  EXPECT_EQ(host.Quit(), 0);
+}
+
+TEST_F(HostOfAnEcho, SendsEachLineWholeBesideAnotherWriterOfItsPipe) {
+  HostProcess host(settings, HostProcess::Log::kKept, HostProcess::Output::kSharedPipe);
+  Play(host);
+  constexpr int kSent = 3000;
+  constexpr int kBeside = 30000;
+  // Lines of 100 bytes, as another process writes them, until the pipe has no reader.
+  std::thread beside([&host] {
+    for (int n = 0; n < kBeside; ++n) {
+      std::string line = ToCompact({{"name", "Beside"}, {"n", n}, {"fill", ""}});
+      line.insert(line.size() - 2, 99 - line.size(), 'b');
+      if (!host.WriteBeside(line + '\n')) return;
+    }
+  });
+  int besides = 0;
+  std::exception_ptr failure;
+  try {
+    for (int mark = 0; mark < kSent; ++mark) Echo(host, std::to_string(mark), 1000);
+    host.AwaitFullPipes(1100);
+    ExpectEachEchoWhole(host, kSent, [&](const std::string& line) {
+      ASSERT_EQ(ToInt32(Member(ParseJson(line), "n")), besides) << line.substr(0, 200);
+      ++besides;
+    });
+    while (besides < kBeside && ToInt32(Member(ParseJson(host.AwaitLine()), "n")) == besides) ++besides;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  host.CloseOutput();  // so that the writer beside stops, should it still wait for room
+  beside.join();
+  if (failure) std::rethrow_exception(failure);
+  EXPECT_EQ(besides, kBeside);
+  EXPECT_EQ(host.Quit(), 0);
 }
 
 TEST_F(HostOfAnEcho, KeepsAnsweringWhileNobodyReadsItsLogAndThenLogsWholeLinesAndTheLoss) {
@@ -210,6 +304,31 @@ TEST_F(HostOfAnEcho, SaysOnceThatItsOutputIsClosed) {
   }
 }
 
+// Of the thread `thread` of the process `process`, the write calls so far.
+std::size_t WriteCalls(pid_t process, pid_t thread) {
+  const std::string counts(AsText(ReadFile(Concat("/proc/", process, "/task/", thread, "/io"))));
+  const std::size_t at = counts.find("syscw: ");
+  if (at == std::string::npos) throw std::runtime_error(counts);
+  return std::stoul(counts.substr(at + 7));
+}
+
+TEST_F(HostOfAnEcho, WritesNeitherItsLogNorItsMessagesOnItsMainThread) {
+  for (const HostProcess::Output output : kOutputs) {
+    HostProcess host(settings, HostProcess::Log::kKept, output);  // the log in a file
+    Play(host);
+    constexpr int kSent = 200;
+    const std::size_t before = WriteCalls(host.pid(), host.pid());
+    for (int mark = 0; mark < kSent; ++mark) {
+      host.Send(Concat("Unknown", mark), "{}");  // each an error in the log
+      Echo(host, std::to_string(mark));
+    }
+    for (int mark = 0; mark < kSent; ++mark) host.AwaitMessage("AppDeviceData");
+    host.AwaitLog(Concat("unknown host method \"Unknown", kSent - 1, '"'));
+    EXPECT_LT(WriteCalls(host.pid(), host.pid()) - before, kSent / 10);
+    EXPECT_EQ(host.Quit(), 0);
+  }
+}
+
 TEST_F(Host, RefusesAMessageOverItsLimitAndAnswersTheNext) {
   constexpr std::size_t kLimit = std::size_t{32} << 20;
   // Lines of the length given, "\r\n" not counted.
@@ -247,6 +366,17 @@ TEST_F(Host, ExplainsItselfAndReadsInputToItsLastByte) {
   const std::string one = R"(printf 'One\n' | storyshell --settings player/settings.json)";
   EXPECT_EQ(RunCommand(folder.path(), one + " 2>&-").output, "");
   EXPECT_EQ(RunCommand(folder.path(), one + " >&-").output, "[error] unknown host method \"One\"\n");
+}
+
+TEST_F(Host, RunsWithTheDescriptorsItIsGivenWhereItCannotOpenThemAgain) {
+  // Its descriptors are hidden from /proc, as they are without /proc, or from another user than their owner.
+  constexpr std::string_view kHidden =
+      R"(unshare --map-root-user --mount sh -c 'mount -t tmpfs none /proc/$$/fd && exec "$0" "$@"')";
+  if (RunCommand(folder.path(), Concat(kHidden, " true")).status != 0) GTEST_SKIP() << "no mount namespace here";
+  const CommandResult run =
+      RunCommand(folder.path(), Concat(R"(printf 'One\n' | )", kHidden, " storyshell --settings player/settings.json"));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, "[error] unknown host method \"One\"\n");
 }
 
 }  // namespace

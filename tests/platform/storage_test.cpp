@@ -4,11 +4,13 @@
 
 #include <array>
 #include <atomic>
+#include <memory>
 #include <thread>
 
 #include "bootstrap/resource_manager.h"
 #include "platform/storage/files.h"
 #include "platform/storage/line_reader.h"
+#include "platform/storage/line_writer.h"
 #include "platform/storage/preferences.h"
 #include "platform/task/worker.h"
 #include "tests/support/engine_test.h"
@@ -201,6 +203,75 @@ TEST(Lines, AreWaitedForNoLongerThanTheDeadlineWhileALongOneKeepsComing) {
   EXPECT_TRUE(taken == line);
   writer.join();
   close(ends[0]);
+}
+
+std::string AsItIs(std::string_view loss) { return std::string(loss); }
+
+// The `n`th line of the writer `name`, from a few bytes to many pieces of a write.
+std::string NumberedLine(char name, int n) {
+  constexpr std::array<std::size_t, 4> kLengths{10, 4000, 5000, 300000};
+  return Concat(name, n, ':', std::string(kLengths.at(n % kLengths.size()), name));
+}
+
+TEST(LineWriters, OfOnePipeKeepEachLineWholeForAReaderWhoComesOnlyAtTheirEnd) {
+  const TempFolder folder;
+  const int log = open((folder / "log").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  std::array<int, 2> ends{};
+  ASSERT_EQ(pipe(ends.data()), 0);
+  const int other_end = dup(ends[1]);  // as standard error is, after 2>&1
+  constexpr int kLines = 40;
+  auto told = std::make_unique<LineWriter>(log, 1 << 20, "log", AsItIs);
+  std::array writers{std::make_unique<LineWriter>(ends[1], 64 << 20, "a", AsItIs, told.get()),
+                     std::make_unique<LineWriter>(other_end, 64 << 20, "b", AsItIs, told.get())};
+  std::array<std::thread, 2> writing;
+  for (std::size_t one = 0; one < writers.size(); ++one) {
+    writing.at(one) = std::thread([&, one] {
+      for (int n = 0; n < kLines; ++n) writers.at(one)->Write(NumberedLine(static_cast<char>('a' + one), n));
+    });
+  }
+  for (std::thread& each : writing) each.join();
+
+  std::string read;
+  std::thread reader([&] {
+    std::array<char, 4096> chunk{};
+    for (ssize_t count = 0; (count = ::read(ends[0], chunk.data(), chunk.size())) > 0;)
+      read.append(chunk.data(), count);
+  });
+  for (auto& writer : writers) writer.reset();  // each waits for the reader
+  told.reset();
+  close(ends[1]);
+  close(other_end);
+  reader.join();
+  close(ends[0]);
+  close(log);
+
+  std::array<int, 2> next{};
+  for (const std::string_view line : Split(read, '\n')) {
+    if (line.empty()) continue;
+    const char name = line.front();
+    ASSERT_TRUE(name == 'a' || name == 'b') << line.substr(0, 40);
+    ASSERT_EQ(line, NumberedLine(name, next.at(name - 'a')++)) << line.substr(0, 40);
+  }
+  EXPECT_EQ(next, (std::array{kLines, kLines}));
+  EXPECT_EQ(AsText(ReadFile(folder / "log")), "");
+}
+
+TEST(LineWriters, DropWholeLinesPastTheirBoundAndAtTheEndAndTellIt) {
+  const TempFolder folder;
+  const int log = open((folder / "log").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  std::array<int, 2> ends{};
+  ASSERT_EQ(pipe(ends.data()), 0);
+  WriteAll(ends[1], AsBytes(std::string(fcntl(ends[1], F_GETPIPE_SZ), '-')), "the pipe");  // full, and nobody reads it
+  {
+    LineWriter told(log, 1 << 20, "log", AsItIs);
+    LineWriter output(ends[1], 10000, "the pipe", AsItIs, &told);
+    for (int n = 0; n < 5; ++n) output.Write(std::string(4000, 'x'));  // at most PIPE_BUF: whole or not at all
+  }
+  close(ends[0]);  // the write that still waits fails, and raises no SIGPIPE; the other end stays open for it
+  close(log);
+  EXPECT_EQ(AsText(ReadFile(folder / "log")),
+            "the pipe: a message is dropped, since more than 10000 bytes would wait for the reader\n"
+            "the pipe: 2 lines were dropped at the end, since the reader took nothing for 5 s\n");
 }
 
 }  // namespace

@@ -13,10 +13,10 @@
 
 namespace storyshell {
 
-std::optional<std::string> LineReader::Next(Deadline deadline, int writable) {
+std::optional<std::string> LineReader::Next(Deadline deadline) {
   for (bool has_read = false;; has_read = true) {
     if (auto line = TakeLine()) return line;
-    if (at_end_ || (has_read && std::chrono::steady_clock::now() >= deadline) || !ReadMore(deadline, writable)) {
+    if (at_end_ || (has_read && std::chrono::steady_clock::now() >= deadline) || !ReadMore(deadline)) {
       return std::nullopt;
     }
   }
@@ -54,13 +54,12 @@ std::optional<std::string> LineReader::TakeLine() {
 
 void LineReader::Refuse() const { throw LineTooLong(Concat("a line is longer than ", longest_, " bytes")); }
 
-bool LineReader::ReadMore(Deadline deadline, int writable) {
+bool LineReader::ReadMore(Deadline deadline) {
   using std::chrono::milliseconds;
   const milliseconds left = std::chrono::ceil<milliseconds>(deadline - std::chrono::steady_clock::now());
-  std::array watched{pollfd{.fd = descriptor_, .events = POLLIN}, pollfd{.fd = writable, .events = POLLOUT}};
-  const int ready =
-      poll(watched.data(), watched.size(), static_cast<int>(std::clamp<milliseconds::rep>(left.count(), 0, INT_MAX)));
-  if (ready == 0 || (ready > 0 && watched[0].revents == 0)) return false;
+  pollfd input{.fd = descriptor_, .events = POLLIN};
+  const int ready = poll(&input, 1, static_cast<int>(std::clamp<milliseconds::rep>(left.count(), 0, INT_MAX)));
+  if (ready == 0) return false;
 
   std::array<char, std::size_t{64} << 10> chunk;
   // Room for the longest line, so that a long one is never copied as it grows: a page is used only once it is written.

@@ -26,9 +26,8 @@ class LineReader {
   // The next line, without its "\n" or "\r\n"; the last one needs neither. Blocks until `deadline` at most, and gives
   // nothing if no line is complete by then or the input has ended; a deadline that has passed still lets it read once.
   // Throws LineTooLong as soon as a line is known to be over the limit, and skips the rest of that line: the next call
-  // goes on with the line after it. Returns early, with nothing, once `writable` has room, so that a caller who also
-  // writes can wait for both; -1 for none.
-  std::optional<std::string> Next(Deadline deadline, int writable = -1);
+  // goes on with the line after it.
+  std::optional<std::string> Next(Deadline deadline);
   // Whether the last line has been taken.
   bool ended() const { return at_end_ && start_ == buffer_.size(); }
 
@@ -36,8 +35,8 @@ class LineReader {
   // The first complete line in the buffer, if any. Throws LineTooLong as Next does.
   std::optional<std::string> TakeLine();
   [[noreturn]] void Refuse() const;
-  // Returns false if nothing came before the deadline or before `writable` had room.
-  bool ReadMore(Deadline deadline, int writable);
+  // Returns false if nothing came before the deadline.
+  bool ReadMore(Deadline deadline);
 
   int descriptor_;
   std::size_t longest_;

@@ -1,55 +1,56 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace storyshell {
 
-// Writes lines to a pipe, terminal, socket or file, which it does not own, and never waits for whoever reads them.
-// What the reader has not taken yet waits here, `most_waiting` bytes at most: a line that finds no room is dropped
-// whole, and so is what waits when a write fails. Each burst of such losses is told once; a burst ends when everything
-// that waited has gone out. One thread at a time.
+// Writes lines to a pipe, terminal, socket or file, which it does not own, on a thread of its own: no caller waits for
+// whoever reads them, nor for the disk. The descriptor is written as it was given, and its flags stay as they are,
+// since they belong to an open file that others may share. A reader that has gone fails the write, and raises no
+// SIGPIPE.
+//
+// Each line goes out in one write, and a line longer than 64 KiB in pieces, between which no other line of this
+// process's writers comes: the writers of one file (standard output and standard error after 2>&1) share one thread.
+// So a line of at most PIPE_BUF (4,096) bytes reaches a pipe whole, whoever else writes to it; into a longer one, the
+// system may let another process's write land, as it does for any writer.
+//
+// What the reader has not taken waits, `most_waiting` bytes at most: a line that finds no room is dropped whole, and so
+// is one whose write fails. Each burst of such losses is told once; a burst ends when all that waited has gone out.
 class LineWriter {
  public:
-  // Makes the line of this output that tells `loss`, for a writer that tells its losses in its output.
+  // Makes the line that tells `loss`.
   using LossLine = std::function<std::string(std::string_view loss)>;
 
-  // Errors call the output `name`. A burst of losses is told in the log, as an error, at its first loss; with
-  // `loss_line`, in this output itself, with the number of lines lost, once the burst has ended: so that nothing
-  // here writes to the log, and the log may be this output. Throws std::system_error if the output cannot be written
-  // without waiting.
-  LineWriter(int descriptor, std::size_t most_waiting, std::string name, LossLine loss_line = {});
+  // How long the end waits for a reader who takes nothing.
+  static constexpr std::chrono::seconds kPatienceAtEnd{5};
+
+  // Errors call the output `name`. A burst of losses is told in `told_in`, which must outlive this writer, at its first
+  // loss, on the thread that writes or destroys this; without it, in this output itself, with the number of lines
+  // lost, once the burst has ended: so that nothing here writes to the log, and the log may be this output.
+  LineWriter(int descriptor, std::size_t most_waiting, std::string name, LossLine loss_line,
+             LineWriter* told_in = nullptr);
   LineWriter(const LineWriter&) = delete;
   LineWriter& operator=(const LineWriter&) = delete;
-  // Makes one last try, without waiting, to write what waits; the rest is lost.
+  // Waits until all that waits has gone out, as long as the reader takes some of it every kPatienceAtEnd. What is
+  // left then is dropped, and told; a line of it that has begun is cut short. The write that waited may still wait,
+  // until the reader reads or goes: the descriptor must stay open as long as the process runs.
   ~LineWriter();
 
-  // Writes `line` and a "\n" now or later, in order, or drops them.
+  // Any thread. Writes `line` and a "\n" later, after the lines written before it, or drops them.
   void Write(std::string_view line);
-  // Writes as much of what waits as the output takes now, as Write does too. A burst that ends here is told here: on
-  // the caller's thread, `loss_line` makes the line.
-  void Flush();
-  // The descriptor to watch for room while something waits, else -1.
-  int waiting_on() const { return written_ < waiting_.size() ? descriptor_ : -1; }
 
  private:
-  // `lines` are lost, since the output failed with `error`, or for want of room if that is 0.
-  void Lose(std::size_t lines, int error);
-  std::string Cause(int error) const;
+  class Output;
+  struct Channel;
 
-  int descriptor_;
-  int own_descriptor_ = -1;  // the output's file opened anew, whose flags are this writer's alone
-  bool socket_ = false;
-  std::size_t most_waiting_;
-  std::string name_;
-  LossLine loss_line_;
-  std::string waiting_;  // whole lines, of which the first `written_` bytes have gone out
-  std::size_t written_ = 0;
-  bool losing_ = false;  // in a burst of losses, whose first had the cause `first_error_`
-  int first_error_ = 0;
-  std::size_t lost_ = 0;  // lines, in this burst
+  std::shared_ptr<Output> output_;
+  Channel* channel_;  // in *output_
+  LineWriter* told_in_;
 };
 
 }  // namespace storyshell
