@@ -130,12 +130,13 @@ const Figure kStrayReplies("stray_reply_growth_mib", 64, [] {
   return PeakResidentMiB(host.pid()) - before;
 });
 
-// Two players over HTTP, side by side, each sending notices to the other, on a server that drops a tenth of the posts
-// unanswered. Each launch plays a few rounds, reads its assets whole from the cache (the first downloads them), and
-// changes the scene, which lets them go.
+// Two players side by side, one over HTTP and one over the WebSocket, each sending notices to the other, on a server
+// that drops a tenth of the requests unanswered. Each launch plays a few rounds, reads its assets whole from the cache
+// (the first downloads them), lets them go, and changes the scene.
 class Soak {
  public:
   static constexpr int kPlayers = 2;
+  static constexpr std::array<std::string_view, kPlayers> kTransports = {"http", "websocket"};
 
   Soak() {
     // Of several sizes, as a story's screens are.
@@ -164,7 +165,8 @@ class Soak {
     for (int role = 0; role < kPlayers; ++role) {
       launches.push_back(std::async(std::launch::async, [this, role, first = first_] {
         const int peer = (role + 1) % kPlayers;
-        players_[role]->StartGame(backend_.LaunchUrl(Concat("role=", role, "&peer=", peer, "&token=", Token(role))),
+        players_[role]->StartGame(backend_.LaunchUrl(Concat("role=", role, "&peer=", peer, "&token=", Token(role),
+                                                            "&transport=", kTransports[role])),
                                   first);
         players_[role]->AwaitMessage("Played");
       }));

@@ -1,7 +1,7 @@
-// Plays a few rounds of what a story does over HTTP, reports "Played", and changes the scene, so that the
-// next round comes with a new launch. Each round writes, reads, sends a notice to the player "peer", polls, loads one
-// of the assets "asset0" to "asset3", which the launch holds until the scene changes, keeps a file, and adds to a
-// journal file that grows over the whole session, as a story's save does.
+// Plays a few rounds of what a story does, over the launch parameter "transport" ("http" or "websocket"), reports
+// "Played", and changes the scene, so that the next round comes with a new launch. Each round writes, reads, sends a
+// notice to the player "peer", polls, keeps a file, loads one of the assets "asset0" to "asset3", and adds to a journal
+// file that grows over the whole session, as a story's save does. The launch holds its assets until its last round.
 
 #include <story.h>
 
@@ -37,6 +37,12 @@ struct NativeCall : Component {
     Engine::Current().time().scale = 50;
     GameServerSdk::instance().initSdk(Parameter("token"), "test");
     HttpManager::instance().UrlAddress = "https://" + Parameter("server");
+    if (Parameter("transport") == "websocket") {
+      GameServerSdk::UseWebSocket = DataManager::UseWebSocket = true;
+      WebsocketClient::instance().param = Parameter("token");
+      WebsocketClient::instance().ConnecToServer("wss://" + Parameter("server"));
+      co_await WaitUntil([] { return WebsocketClient::instance().IsOpen(); });
+    }
     NetHandle("soak").AddLisenter(kNoticeType, [](JsonRef) {});
     const std::int32_t peer = ParseInt32(Parameter("peer"));
 
@@ -60,6 +66,9 @@ struct NativeCall : Component {
       journal.append(kJournalEntryBytes, static_cast<char>('a' + round));
       co_await AvgIoSystem::WriteToFileAsync("journal.txt", std::move(journal));
     }
+    // The launch lets its assets go before it reports, so that the player's memory is looked at without them.
+    screens.clear();
+    PackageManager::instance().UnloadUnusedAssets();
     JSToU3DManager::instance().SendMsgToJs("Played", nullptr);
     CoroutineManager::instance().EnqueueAction([] { Engine::Current().scene().Load(); });
   }
