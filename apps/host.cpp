@@ -1,6 +1,7 @@
 // storyshell: the desktop host. It plays the host app's part over standard input and output.
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,6 +30,8 @@ constexpr Duration kFrame = Duration(std::chrono::seconds(1)) / 60;
 constexpr std::size_t kLongestHostMessage = std::size_t{32} << 20;
 // What may wait in the log for a reader who does not read.
 constexpr std::size_t kMostLogWaiting = std::size_t{4} << 20;
+// A block of this size or more is mapped for itself, and goes back to the system when it is freed.
+constexpr int kOwnMappingBytes = 128 << 10;
 
 constexpr char kUsage[] = R"(Each line of standard input is one host message, METHOD TEXT:
   StartGame {"isFirstPlay":true,"url":"https://story.example/?env=test"}
@@ -122,6 +125,12 @@ void Run(Settings settings) {
 }  // namespace storyshell
 
 int main(int argc, char** argv) try {
+  // Large passing buffers (an asset read whole, a download, a file on its way to the disk) are each mapped for itself
+  // and unmapped when freed. By glibc's own rule, freeing one raises the threshold to its size, so that later ones come
+  // from the arenas, which keep the memory freed in them: a long session's memory would creep with its traffic though
+  // nothing leaks. With the thresholds fixed, an arena also gives back a free top of more than this.
+  mallopt(M_MMAP_THRESHOLD, storyshell::kOwnMappingBytes);
+  mallopt(M_TRIM_THRESHOLD, storyshell::kOwnMappingBytes);
   // A standard descriptor that the host was started without is opened on the null device, so that no file opened
   // later takes its number and has the messages or the log written into it.
   for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {

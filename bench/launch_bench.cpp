@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <array>
 #include <future>
+#include <limits>
 #include <memory>
 #include <random>
 #include <stdexcept>
@@ -128,14 +130,21 @@ const Figure kStrayReplies("stray_reply_growth_mib", 64, [] {
   return PeakResidentMiB(host.pid()) - before;
 });
 
-// Two players over HTTP, side by side, each sending notices to the other, on a server that drops a tenth of the posts
-// unanswered. Each launch plays a few rounds and changes the scene.
+// Two players side by side, one over HTTP and one over the WebSocket, each sending notices to the other, on a server
+// that drops a tenth of the requests unanswered. Each launch plays a few rounds, reads its assets whole from the cache
+// (the first downloads them), lets them go, and changes the scene.
 class Soak {
  public:
   static constexpr int kPlayers = 2;
+  static constexpr std::array<std::string_view, kPlayers> kTransports = {"http", "websocket"};
 
   Soak() {
-    backend_.Publish({.module = ReadFile(SOAK_STORY)});
+    // Of several sizes, as a story's screens are.
+    constexpr std::array<std::size_t, 4> kAssetMiB = {3, 9, 17, 26};
+    for (std::size_t i = 0; i < kAssetMiB.size(); ++i) {
+      WriteFileAtomically(assets_ / Concat("asset", i), Bytes(kAssetMiB[i] << 20, 'a'));
+    }
+    backend_.Publish({.module = ReadFile(SOAK_STORY), .asset_folder = assets_.path()});
     TokenInfoData address_book;
     for (int role = 0; role < kPlayers; ++role) address_book.tokenInfoList.push_back({role, Token(role)});
     backend_.game().WithModel(
@@ -156,7 +165,8 @@ class Soak {
     for (int role = 0; role < kPlayers; ++role) {
       launches.push_back(std::async(std::launch::async, [this, role, first = first_] {
         const int peer = (role + 1) % kPlayers;
-        players_[role]->StartGame(backend_.LaunchUrl(Concat("role=", role, "&peer=", peer, "&token=", Token(role))),
+        players_[role]->StartGame(backend_.LaunchUrl(Concat("role=", role, "&peer=", peer, "&token=", Token(role),
+                                                            "&transport=", kTransports[role])),
                                   first);
         players_[role]->AwaitMessage("Played");
       }));
@@ -165,11 +175,17 @@ class Soak {
     for (std::future<void>& launch : launches) launch.get();
   }
 
-  std::vector<double> ResidentMiB() const {
-    std::vector<double> sizes;
-    sizes.reserve(players_.size());
-    for (const auto& player : players_) sizes.push_back(bench::ResidentMiB(player->pid()));
-    return sizes;
+  // The lowest memory of each player after each of so many launches: what it keeps, whichever of its launches still
+  // holds its assets when it is looked at.
+  std::vector<double> LowestResidentMiB(int launches) {
+    std::vector<double> lowest(players_.size(), std::numeric_limits<double>::infinity());
+    for (int i = 0; i < launches; ++i) {
+      Launch();
+      for (std::size_t player = 0; player < players_.size(); ++player) {
+        lowest[player] = std::min(lowest[player], ResidentMiB(players_[player]->pid()));
+      }
+    }
+    return lowest;
   }
 
  private:
@@ -178,17 +194,20 @@ class Soak {
   std::mt19937 random_{20240611};  // the server's thread only
   bool first_ = true;
   TempFolder folder_;
+  TempFolder assets_;
   Backend backend_{folder_ / "backend"};
   std::vector<std::unique_ptr<HostProcess>> players_;
 };
 
-// The growth of the player that grew most.
+// The growth of the player that grew most, from launches 11 to 20 to launches 51 to 60. A host whose freed buffers
+// settle in its allocator's arenas creeps with every launch, though nothing leaks.
 const Figure kWriteSoak("write_soak_growth_mib", 1, [] {
+  constexpr int kWindow = 10;
   Soak soak;
-  for (int i = 0; i < 10; ++i) soak.Launch();
-  const std::vector<double> before = soak.ResidentMiB();
-  for (int i = 0; i < 40; ++i) soak.Launch();
-  const std::vector<double> after = soak.ResidentMiB();
+  for (int i = 0; i < kWindow; ++i) soak.Launch();
+  const std::vector<double> before = soak.LowestResidentMiB(kWindow);
+  for (int i = 0; i < 3 * kWindow; ++i) soak.Launch();
+  const std::vector<double> after = soak.LowestResidentMiB(kWindow);
   double growth = 0;
   for (std::size_t i = 0; i < after.size(); ++i) growth = std::max(growth, after[i] - before[i]);
   return growth;

@@ -1,6 +1,7 @@
-// Plays a few rounds of what a story does over HTTP, reports "Played", and changes the scene, so that the
-// next round comes with a new launch. Each round writes, reads, sends a notice to the player "peer", polls, and keeps a
-// file.
+// Plays a few rounds of what a story does, over the launch parameter "transport" ("http" or "websocket"), reports
+// "Played", and changes the scene, so that the next round comes with a new launch. Each round writes, reads, sends a
+// notice to the player "peer", polls, keeps a file, loads one of the assets "asset0" to "asset3", and adds to a journal
+// file that grows over the whole session, as a story's save does. The launch holds its assets until its last round.
 
 #include <story.h>
 
@@ -10,6 +11,8 @@ namespace {
 
 constexpr int kRounds = 7;
 constexpr int kReadsAtOnce = 4;
+constexpr int kAssets = 4;
+constexpr std::size_t kJournalEntryBytes = 4096;
 constexpr std::int32_t kNoticeType = 1;
 
 std::string Parameter(std::string_view name) { return UrlManager::instance().GetToken(name).value(); }
@@ -34,9 +37,16 @@ struct NativeCall : Component {
     Engine::Current().time().scale = 50;
     GameServerSdk::instance().initSdk(Parameter("token"), "test");
     HttpManager::instance().UrlAddress = "https://" + Parameter("server");
+    if (Parameter("transport") == "websocket") {
+      GameServerSdk::UseWebSocket = DataManager::UseWebSocket = true;
+      WebsocketClient::instance().param = Parameter("token");
+      WebsocketClient::instance().ConnecToServer("wss://" + Parameter("server"));
+      co_await WaitUntil([] { return WebsocketClient::instance().IsOpen(); });
+    }
     NetHandle("soak").AddLisenter(kNoticeType, [](JsonRef) {});
     const std::int32_t peer = ParseInt32(Parameter("peer"));
 
+    std::vector<std::shared_ptr<TextAsset>> screens;
     std::shared_ptr<Board> board;
     while (!board) board = co_await BaseData::GetBaseDataByKey<Board>("1");
     for (int round = 0; round < kRounds; ++round) {
@@ -50,7 +60,15 @@ struct NativeCall : Component {
       GameServerSdk::instance().GetNewMessage(JsonRef::Object());
       co_await AvgIoSystem::WriteToFileAsync("soak.json", ToCompact(*board->getData()));
       co_await AvgIoSystem::ReadFromFileAsync("soak.json");
+      screens.push_back(co_await ResourceManager::instance().LoadAsset<TextAsset>(Concat("asset", round % kAssets)));
+      if (!screens.back()) throw std::runtime_error("the package lacks an asset");
+      std::string journal = (co_await AvgIoSystem::ReadFromFileAsync("journal.txt")).value_or("");
+      journal.append(kJournalEntryBytes, static_cast<char>('a' + round));
+      co_await AvgIoSystem::WriteToFileAsync("journal.txt", std::move(journal));
     }
+    // The launch lets its assets go before it reports, so that the player's memory is looked at without them.
+    screens.clear();
+    PackageManager::instance().UnloadUnusedAssets();
     JSToU3DManager::instance().SendMsgToJs("Played", nullptr);
     CoroutineManager::instance().EnqueueAction([] { Engine::Current().scene().Load(); });
   }
