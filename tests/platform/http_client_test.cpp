@@ -149,7 +149,7 @@ class RealHttp : public NetworkTest {
 };
 
 TEST_F(RealHttp, CarriesMethodHeadersAndAnyBodyWithoutAskingToContinue) {
-  for (const LoopbackServer* server : {&secure, &plain}) {
+  for (const LoopbackServer* server : {&secure, &plain, &h2}) {
     EXPECT_EQ(Get(server->Url("/a?b=%20")).body, "GET /a?b=%20  ");
     EXPECT_EQ(Send(FormPost(server->Url("/"), {{"a", "+"}})).body, "POST / application/x-www-form-urlencoded a=%2B");
     for (const std::string& body : {std::string(), std::string(2 << 20, '\0')}) {
@@ -164,20 +164,25 @@ TEST_F(RealHttp, CarriesMethodHeadersAndAnyBodyWithoutAskingToContinue) {
 }
 
 TEST_F(RealHttp, TwoHundredRequestsInARowOpenOneConnection) {
-  for (int i = 0; i < 200; ++i) ASSERT_TRUE(Send(FormPost(secure.Url("/"), {{"a", "b"}})).ok());
-  EXPECT_EQ(secure.connections(), 1);
+  for (const LoopbackServer* server : {&secure, &h2}) {
+    for (int i = 0; i < 200; ++i) ASSERT_TRUE(Send(FormPost(server->Url("/"), {{"a", "b"}})).ok());
+    EXPECT_EQ(server->connections(), 1);
+  }
 }
 
 TEST_F(RealHttp, RequestsRunSideBySideAndEachGetsItsOwnReply) {
-  for (int i = 0; i < 33; ++i) Start(secure.Url("/never")).Forget();
-  SpinUntil([&] { return requests == 33; });
+  for (const LoopbackServer* server : {&secure, &h2}) {
+    requests = 0;
+    for (int i = 0; i < 33; ++i) Start(server->Url("/never")).Forget();
+    SpinUntil([&] { return requests == 33; });
 
-  Task<HttpResponse> late = Start(secure.Url("/late"));
-  std::vector<Task<HttpResponse>> tasks;
-  tasks.reserve(20);
-  for (int i = 0; i < 20; ++i) tasks.push_back(Start(secure.Url(Concat('/', i))));
-  for (int i = 0; i < 20; ++i) EXPECT_EQ(AwaitThreads(std::move(tasks[i])).body, Concat("GET /", i, "  "));
-  EXPECT_EQ(AwaitThreads(std::move(late)).body, "late");
+    Task<HttpResponse> late = Start(server->Url("/late"));
+    std::vector<Task<HttpResponse>> tasks;
+    tasks.reserve(20);
+    for (int i = 0; i < 20; ++i) tasks.push_back(Start(server->Url(Concat('/', i))));
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(AwaitThreads(std::move(tasks[i])).body, Concat("GET /", i, "  "));
+    EXPECT_EQ(AwaitThreads(std::move(late)).body, "late");
+  }
 }
 
 TEST_F(RealHttp, EveryFailureIsAVerdictAndTheNextRequestWorks) {
