@@ -208,6 +208,7 @@ class Transfer {
   // Starts the next of its transfers. Throws when libcurl refuses the request.
   void Start(CURLM* multi) {
     Stop();
+    error_text_[0] = '\0';
     easy_.reset(Allocated(curl_easy_init()));
     DescribeConnection();
     DescribeRequest();
