@@ -19,6 +19,7 @@
 #include <boost/beast/websocket/ssl.hpp>
 #include <boost/beast/websocket/stream.hpp>
 
+#include "demo/backend/http2_session.h"
 #include "platform/log/log.h"
 #include "platform/network/io_thread.h"
 #include "platform/text/text.h"
@@ -39,15 +40,19 @@ using ParsedRequest = http::request<http::string_body>;
 constexpr std::string_view kAddress = "127.0.0.1";
 constexpr std::size_t kLongestRequest = std::size_t{64} << 20;
 constexpr std::size_t kReadSize = std::size_t{16} << 10;
-// The one protocol spoken here, in ALPN's wire form.
-constexpr std::string_view kSpoken = "\x08http/1.1";
+// What the server chooses by ALPN, in its wire form and in order of preference.
+constexpr std::string_view kHttp1Only = "\x08http/1.1";
+constexpr std::string_view kHttp2First = "\x02h2\x08http/1.1";
+constexpr std::string_view kHttp2 = "h2";
+constexpr auto kReleaseCheck = std::chrono::milliseconds(1);
 
 void Notify(const auto& handler, const auto&... arguments) {
   if (handler) LogExceptions([&] { handler(arguments...); });
 }
 
 ServerRequest ToServerRequest(ParsedRequest parsed) {
-  ServerRequest request{.method = parsed.method_string(),
+  ServerRequest request{.protocol = "HTTP/1.1",
+                        .method = parsed.method_string(),
                         .target = parsed.target(),
                         .content_type = parsed[http::field::content_type],
                         .body = std::move(parsed.body())};
@@ -73,6 +78,14 @@ std::string HeadOf(const ServerReply& reply) {
 awaitable<void> Pause(Duration duration) {
   asio::steady_timer timer(co_await asio::this_coro::executor, duration);
   co_await timer.async_wait(use_awaitable);
+}
+
+// What a reply waits for before it goes out.
+awaitable<void> Await(const ServerReply* reply) {
+  if (reply->delay > Duration::zero()) co_await Pause(reply->delay);
+  while (reply->release.valid() && reply->release.wait_for(Duration::zero()) != std::future_status::ready) {
+    co_await Pause(kReleaseCheck);
+  }
 }
 
 // As much of the reply as its fault lets through.
@@ -181,6 +194,100 @@ class ChannelPeer : public WebSocketPeer {
   const std::shared_ptr<IoThread::Mailbox> mailbox_;
 };
 
+// One HTTP/2 connection. Server thread only; its pending operations own it.
+class Http2Connection : public std::enable_shared_from_this<Http2Connection> {
+ public:
+  using Stream = asio::ssl::stream<tcp::socket>;
+  using StreamId = Http2Session::StreamId;
+
+  Http2Connection(Stream stream, const ServerHandlers* handlers) : stream_(std::move(stream)), handlers_(handlers) {}
+
+  // Until the client goes or breaks the protocol, or the network fails.
+  awaitable<void> Serve() {
+    Flush();
+    std::array<char, kReadSize> buffer{};
+    for (bool open = true; open;) {
+      boost::system::error_code error;
+      const std::size_t size =
+          co_await stream_.async_read_some(asio::buffer(buffer), asio::redirect_error(use_awaitable, error));
+      receiving_ = true;
+      open = !error && session_.Receive({buffer.data(), size});
+      receiving_ = false;
+      Flush();
+    }
+    ended_ = true;
+  }
+
+ private:
+  void OnRequest(StreamId stream, const ServerRequest& request) { Spawn(Answer(stream, ReplyTo(request, *handlers_))); }
+
+  awaitable<void> Answer(StreamId stream, ServerReply reply) {
+    co_await Await(&reply);
+    if (ended_ || !session_.Open(stream)) co_return;
+    if (reply.last_on_connection) session_.GoAway(stream);
+    if (reply.fault == Fault::kDrop || reply.fault == Fault::kCutHead) {
+      session_.Reset(stream);
+      co_return Flush();
+    }
+    std::string_view body = reply.body;
+    if (reply.fault != Fault::kNone) body = body.substr(0, body.size() / 2);
+    const auto length = reply.unframed ? std::nullopt : std::optional(reply.body.size());
+    session_.Respond(stream, reply.status, reply.headers, length);
+    const bool ends = reply.fault != Fault::kStall;
+    const bool reset = reply.fault == Fault::kCutShort;
+    if (reply.drip > Duration::zero() && !body.empty()) {
+      Flush();
+      for (std::size_t at = 0; at < body.size(); ++at) {
+        co_await Pause(reply.drip);
+        if (ended_) co_return;
+        session_.Send(stream, body.substr(at, 1), ends && at + 1 == body.size(), reset);
+        Flush();
+      }
+    } else {
+      session_.Send(stream, body, ends, reset);
+      Flush();
+    }
+  }
+
+  void Spawn(awaitable<void> work) {
+    asio::co_spawn(stream_.get_executor(), std::move(work), [self = shared_from_this()](const auto& /*error*/) {});
+  }
+
+  // One write at a time; what the session has to send meanwhile goes with the next. Never from inside Receive, whose
+  // callbacks may answer at once.
+  void Flush() {
+    if (writing_ || receiving_ || ended_) return;
+    std::optional<std::string> outgoing = session_.TakeOutgoing();
+    if (!outgoing) {
+      ended_ = true;
+      return beast::get_lowest_layer(stream_).close();
+    }
+    outgoing_ = std::move(*outgoing);
+    if (outgoing_.empty()) return;
+    writing_ = true;
+    asio::async_write(stream_, asio::buffer(outgoing_),
+                      [self = shared_from_this()](const boost::system::error_code& error, std::size_t /*size*/) {
+                        self->writing_ = false;
+                        if (error) {
+                          self->ended_ = true;
+                        } else {
+                          self->Flush();
+                        }
+                      });
+  }
+
+  Stream stream_;
+  const ServerHandlers* handlers_;
+  Http2Session session_{{
+      .answers_first = handlers_->answers_first,
+      .on_request = [this](StreamId stream, const ServerRequest& request) { OnRequest(stream, request); },
+  }};
+  std::string outgoing_;  // being written
+  bool writing_ = false;
+  bool receiving_ = false;
+  bool ended_ = false;
+};
+
 std::optional<asio::ssl::context> TlsContextFor(const std::optional<Certificate>& certificate) {
   if (!certificate) return std::nullopt;
   asio::ssl::context context(asio::ssl::context::tls_server);
@@ -202,8 +309,10 @@ int OfferRecordedIndex() {
 // A connection is one coroutine, and any network error simply ends it.
 class LoopbackServer::Listener {
  public:
-  Listener(ServerHandlers handlers, const std::optional<Certificate>& certificate)
-      : handlers_(std::move(handlers)), tls_(TlsContextFor(certificate)) {
+  Listener(ServerHandlers handlers, const std::optional<Certificate>& certificate, Speaks speaks)
+      : handlers_(std::move(handlers)),
+        tls_(TlsContextFor(certificate)),
+        spoken_(speaks == Speaks::kHttp2 ? kHttp2First : kHttp1Only) {
     if (tls_) SSL_CTX_set_alpn_select_cb(tls_->native_handle(), &Listener::ChooseProtocol, this);
     tcp::acceptor acceptor(thread_.context(), {asio::ip::make_address(kAddress), 0}, /*reuse_addr=*/false);
     port_ = acceptor.local_endpoint().port();
@@ -235,8 +344,10 @@ class LoopbackServer::Listener {
       const std::scoped_lock lock(self.mutex_);
       self.protocols_offered_.push_back(std::move(names));
     }
-    const auto* spoken = reinterpret_cast<const unsigned char*>(kSpoken.data());
-    return SSL_select_next_proto(const_cast<unsigned char**>(chosen), chosen_size, spoken, kSpoken.size(), offered,
+    const std::string_view spoken_list = static_cast<Listener*>(listener)->spoken_;
+    const auto* spoken = reinterpret_cast<const unsigned char*>(spoken_list.data());
+    return SSL_select_next_proto(const_cast<unsigned char**>(chosen), chosen_size, spoken,
+                                 static_cast<unsigned>(spoken_list.size()), offered,
                                  offered_size) == OPENSSL_NPN_NEGOTIATED
                ? SSL_TLSEXT_ERR_OK
                : SSL_TLSEXT_ERR_NOACK;
@@ -255,6 +366,12 @@ class LoopbackServer::Listener {
     if (!tls_) co_return co_await Serve(std::move(socket));
     asio::ssl::stream<tcp::socket> stream(std::move(socket), *tls_);
     co_await stream.async_handshake(asio::ssl::stream_base::server, use_awaitable);
+    const unsigned char* chosen = nullptr;
+    unsigned int chosen_size = 0;
+    SSL_get0_alpn_selected(stream.native_handle(), &chosen, &chosen_size);
+    if (std::string_view(reinterpret_cast<const char*>(chosen), chosen_size) == kHttp2) {
+      co_return co_await std::make_shared<Http2Connection>(std::move(stream), &handlers_)->Serve();
+    }
     co_await Serve(std::move(stream));
   }
 
@@ -271,13 +388,13 @@ class LoopbackServer::Listener {
       }
       keep_alive = parser.keep_alive();
 
-      ServerReply reply = ReplyTo(ToServerRequest(parser.release()), handlers_);
-      if (reply.delay > Duration::zero()) co_await Pause(reply.delay);
+      const ServerReply reply = ReplyTo(ToServerRequest(parser.release()), handlers_);
+      co_await Await(&reply);
       if (reply.fault == Fault::kDrop) co_return;
       co_await Write(&stream, &reply);
       // A stall is the wait for a next request, which a client that lacks half of its reply never sends.
       if (reply.fault == Fault::kCutShort || reply.fault == Fault::kCutHead) co_return;
-      if (reply.unframed) co_return co_await EndCleanly(&stream);
+      if (reply.unframed || reply.last_on_connection) co_return co_await EndCleanly(&stream);
     }
   }
 
@@ -296,6 +413,7 @@ class LoopbackServer::Listener {
 
   const ServerHandlers handlers_;
   std::optional<asio::ssl::context> tls_;
+  const std::string_view spoken_;
   std::uint16_t port_ = 0;
   std::atomic<int> connections_ = 0;
   mutable std::mutex mutex_;
@@ -303,8 +421,8 @@ class LoopbackServer::Listener {
   IoThread thread_;                             // last, so that it stops before the rest goes
 };
 
-LoopbackServer::LoopbackServer(ServerHandlers handlers, const std::optional<Certificate>& certificate)
-    : listener_(std::make_unique<Listener>(std::move(handlers), certificate)) {}
+LoopbackServer::LoopbackServer(ServerHandlers handlers, const std::optional<Certificate>& certificate, Speaks speaks)
+    : listener_(std::make_unique<Listener>(std::move(handlers), certificate, speaks)) {}
 
 LoopbackServer::~LoopbackServer() = default;
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -17,6 +18,7 @@
 namespace storyshell::demo {
 
 struct ServerRequest {
+  std::string protocol;  // "HTTP/1.1" or "HTTP/2"
   std::string method;
   std::string target;  // path and query, as sent
   std::string content_type;
@@ -31,6 +33,8 @@ struct ServerReply {
     kCutHead,   // it ends before the blank line that closes the header
     kCutShort,  // the whole body is announced, half is sent, and the connection ends
     kStall,     // the same, but the connection stays open until the client gives up
+    // Over HTTP/2, the stream ends in place of the connection: it is reset, before the header for the first two and
+    // after half the body for the third; a stall stays open.
   };
 
   int status = 200;
@@ -41,7 +45,13 @@ struct ServerReply {
   bool unframed = false;
   Duration delay{};  // real time; holds up no other connection
   Duration drip{};   // the same, before each byte of the body
+  // If valid, the reply also waits until it is ready; this holds up nothing else either.
+  std::shared_future<void> release;
   Fault fault = Fault::kNone;
+  // After this reply the server takes no other request on its connection, though the reply does not say so: over
+  // HTTP/1.1 the connection ends, with close_notify over TLS; over HTTP/2 a GOAWAY before the reply says that no later
+  // stream will be served, and the connection stays open.
+  bool last_on_connection = false;
 };
 
 // The server's end of one WebSocket connection. For any thread; no call blocks, and none does anything once the
@@ -75,13 +85,22 @@ struct ServerHandlers {
   std::function<void(const Peer&, const WebSocketMessage&)> on_message;
   std::function<void(const Peer&)> on_pong;
   std::function<void(const Peer&)> on_close;
+
+  // Over HTTP/2: called with a request's head, before its body. If it says so, the reply is made from the head alone,
+  // as if the body were empty, and sent at once; then the server tells the client to stop sending, as one does that
+  // redirects a post without reading it.
+  std::function<bool(const ServerRequest& head)> answers_first;
 };
 
-// HTTP/1.1 and WebSocket on one port of 127.0.0.1, which the system picks. It needs no engine.
+// HTTP/1.1, HTTP/2 if asked, and WebSocket on one port of 127.0.0.1, which the system picks. It needs no engine.
 class LoopbackServer {
  public:
+  // What the server chooses by ALPN among what a TLS client offers; without TLS it speaks HTTP/1.1 alone.
+  enum class Speaks { kHttp1, kHttp2 };
+
   // Listens from here on: with TLS, unless `certificate` is std::nullopt.
-  LoopbackServer(ServerHandlers handlers, const std::optional<Certificate>& certificate);
+  LoopbackServer(ServerHandlers handlers, const std::optional<Certificate>& certificate,
+                 Speaks speaks = Speaks::kHttp1);
   // Drops every connection at once. No handler runs afterwards.
   ~LoopbackServer();
 
@@ -94,7 +113,7 @@ class LoopbackServer {
   // How many it has accepted so far. Any thread.
   int connections() const;
   // What each TLS handshake so far has offered by ALPN, in order, as the protocol names joined by commas; a handshake
-  // that offers none is left out. The server always chooses "http/1.1" when it is offered. Any thread.
+  // that offers none is left out. Any thread.
   std::vector<std::string> protocols_offered() const;
 
  private:

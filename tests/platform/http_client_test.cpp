@@ -90,7 +90,7 @@ class RealHttp : public NetworkTest {
     const std::string& target = request.target;
     if (target.starts_with("/to/")) return {.status = 302, .headers = {{"Location", target.substr(4)}}};
     if (target.starts_with("/30") && target.size() > 5 && target[4] == '/') {  // "/307/URL"
-      return {.status = ParseInt32(target.substr(1, 3)), .headers = {{"Location", target.substr(5)}}};
+      return {.status = ParseInt32(target.substr(1, 3)), .headers = {{"Location", target.substr(5)}}, .body = "moved"};
     }
     if (target == "/loop") return {.status = 302, .headers = {{"Location", target}}};
     if (target == "/missing") return {.status = 404, .body = "gone"};
@@ -107,6 +107,11 @@ class RealHttp : public NetworkTest {
       return {.headers = std::move(headers), .body = "10", .unframed = true, .fault = Fault::kCutShort};
     }
     if (target == "/never") return {.delay = 1h};
+    if (target == "/protocol") return {.body = request.protocol};
+    const std::string size = Concat(request.method, ' ', request.body.size());
+    if (target == "/size") return {.body = size};
+    if (target == "/held") return {.body = size, .release = released};
+    if (target == "/last") return {.body = "last", .last_on_connection = true};
     if (target == "/late") return {.body = "late", .delay = 5ms};
     if (request.headers.contains("expect")) return {.status = 417};
     return {.body = Concat(request.method, ' ', target, ' ', request.content_type, ' ', request.body)};
@@ -116,14 +121,35 @@ class RealHttp : public NetworkTest {
   HttpResponse Send(HttpRequest request) { return AwaitThreads(engine().http().Send(std::move(request))); }
   HttpResponse Get(std::string url) { return AwaitThreads(Start(std::move(url))); }
 
+  // An exchange over HTTP/2 that is never answered, once half of `limit` has passed since it began.
+  Task<HttpResponse> HalfwayToSilence(HttpClient& client, Duration limit) {
+    const auto start = std::chrono::steady_clock::now();
+    Task<HttpResponse> silent = client.Send({.url = h2.Url("/never")});
+    SpinUntil([&] { return requests == 1 && std::chrono::steady_clock::now() >= start + limit / 2; });
+    return silent;
+  }
+
+  // A client of its own, with this silence limit.
+  std::unique_ptr<HttpClient> Client(Duration silence_limit) {
+    return MakeCurlHttpClient(engine().main_thread(), engine().Service<Worker>().mailbox(),
+                              {.ca_file = options.settings.ca_file, .silence_limit = silence_limit});
+  }
+
   std::atomic<int> requests = 0;
-  const demo::ServerHandlers handlers{.on_request = std::bind_front(&RealHttp::Answer, this)};
+  // What "/held" and "/last" wait for.
+  std::promise<void> release;
+  const std::shared_future<void> released = release.get_future().share();
+  // Over HTTP/2 it redirects without reading the body, as servers do.
+  const demo::ServerHandlers handlers{
+      .on_request = std::bind_front(&RealHttp::Answer, this),
+      .answers_first = [](const ServerRequest& head) { return head.target.starts_with("/30"); }};
   LoopbackServer secure{handlers, certificate};
   LoopbackServer plain{handlers, std::nullopt};
+  LoopbackServer h2{handlers, certificate, LoopbackServer::Speaks::kHttp2};
 };
 
 TEST_F(RealHttp, CarriesMethodHeadersAndAnyBodyWithoutAskingToContinue) {
-  for (const LoopbackServer* server : {&secure, &plain}) {
+  for (const LoopbackServer* server : {&secure, &plain, &h2}) {
     EXPECT_EQ(Get(server->Url("/a?b=%20")).body, "GET /a?b=%20  ");
     EXPECT_EQ(Send(FormPost(server->Url("/"), {{"a", "+"}})).body, "POST / application/x-www-form-urlencoded a=%2B");
     for (const std::string& body : {std::string(), std::string(2 << 20, '\0')}) {
@@ -138,20 +164,25 @@ TEST_F(RealHttp, CarriesMethodHeadersAndAnyBodyWithoutAskingToContinue) {
 }
 
 TEST_F(RealHttp, TwoHundredRequestsInARowOpenOneConnection) {
-  for (int i = 0; i < 200; ++i) ASSERT_TRUE(Send(FormPost(secure.Url("/"), {{"a", "b"}})).ok());
-  EXPECT_EQ(secure.connections(), 1);
+  for (const LoopbackServer* server : {&secure, &h2}) {
+    for (int i = 0; i < 200; ++i) ASSERT_TRUE(Send(FormPost(server->Url("/"), {{"a", "b"}})).ok());
+    EXPECT_EQ(server->connections(), 1);
+  }
 }
 
 TEST_F(RealHttp, RequestsRunSideBySideAndEachGetsItsOwnReply) {
-  for (int i = 0; i < 33; ++i) Start(secure.Url("/never")).Forget();
-  SpinUntil([&] { return requests == 33; });
+  for (const LoopbackServer* server : {&secure, &h2}) {
+    requests = 0;
+    for (int i = 0; i < 33; ++i) Start(server->Url("/never")).Forget();
+    SpinUntil([&] { return requests == 33; });
 
-  Task<HttpResponse> late = Start(secure.Url("/late"));
-  std::vector<Task<HttpResponse>> tasks;
-  tasks.reserve(20);
-  for (int i = 0; i < 20; ++i) tasks.push_back(Start(secure.Url(Concat('/', i))));
-  for (int i = 0; i < 20; ++i) EXPECT_EQ(AwaitThreads(std::move(tasks[i])).body, Concat("GET /", i, "  "));
-  EXPECT_EQ(AwaitThreads(std::move(late)).body, "late");
+    Task<HttpResponse> late = Start(server->Url("/late"));
+    std::vector<Task<HttpResponse>> tasks;
+    tasks.reserve(20);
+    for (int i = 0; i < 20; ++i) tasks.push_back(Start(server->Url(Concat('/', i))));
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(AwaitThreads(std::move(tasks[i])).body, Concat("GET /", i, "  "));
+    EXPECT_EQ(AwaitThreads(std::move(late)).body, "late");
+  }
 }
 
 TEST_F(RealHttp, EveryFailureIsAVerdictAndTheNextRequestWorks) {
@@ -320,6 +351,89 @@ TEST_F(RealHttp, AStalledExchangeEndsItsConnectionButLeavesHttp2ToTheRequestsAft
   EXPECT_TRUE(get("/").ok());
   EXPECT_EQ(secure.connections(), 2);
   EXPECT_THAT(secure.protocols_offered(), ElementsAre("h2,http/1.1", "h2,http/1.1"));
+}
+
+// Over HTTP/2 exchanges share a connection. One that falls silent ends its own stream, and the others on it go on, each
+// until its own silence lasts the limit: a post whose body the server took at once and answers later, a get that waits.
+TEST_F(RealHttp, AnExchangeThatFallsSilentEndsOnlyItsOwnHttp2Stream) {
+  constexpr Duration kLimit = 2s;
+  const auto client = Client(kLimit);
+  Task<HttpResponse> silent = HalfwayToSilence(*client, kLimit);
+  Task<HttpResponse> taken =
+      client->Send({.method = HttpRequest::Method::kPost, .url = h2.Url("/held"), .body = std::string(60'000, 'x')});
+  Task<HttpResponse> waiting = client->Send({.url = h2.Url("/held")});
+
+  EXPECT_THAT(AwaitThreads(std::move(silent)).error, HasSubstr("nothing was received"));
+  release.set_value();
+  for (auto [task, body] : {std::pair(&taken, "POST 60000"), {&waiting, "GET 0"}}) {
+    const HttpResponse response = AwaitThreads(std::move(*task));
+    EXPECT_EQ(response.body + response.error, body);
+  }
+  EXPECT_EQ(AwaitThreads(client->Send({.url = h2.Url("/protocol")})).body, "HTTP/2");
+  EXPECT_EQ(h2.connections(), 1);
+}
+
+// A connection on which nothing was heard for the whole limit takes no new exchange, and the ones still on it go on.
+TEST_F(RealHttp, AnHttp2ConnectionThatFellSilentTakesNoNewExchange) {
+  constexpr Duration kLimit = 2s;
+  const auto client = Client(kLimit);
+  Task<HttpResponse> silent = HalfwayToSilence(*client, kLimit);
+  Task<HttpResponse> waiting = client->Send({.url = h2.Url("/held")});
+
+  EXPECT_THAT(AwaitThreads(std::move(silent)).error, HasSubstr("nothing was received"));
+  EXPECT_TRUE(AwaitThreads(client->Send({.url = h2.Url("/")})).ok());
+  EXPECT_EQ(h2.connections(), 2);
+  release.set_value();
+  const HttpResponse answered = AwaitThreads(std::move(waiting));
+  EXPECT_EQ(answered.body + answered.error, "GET 0");
+  // The silent connection closes once it is idle, so that the next request cannot find it.
+  EXPECT_TRUE(AwaitThreads(client->Send({.url = h2.Url("/")})).ok());
+  EXPECT_EQ(h2.connections(), 2);
+}
+
+// A server that redirects a post may answer before it has the body. Over HTTP/2 Debian's libcurl then spins, loses the
+// reply or sends the body on empty, if the body is more than the stream's first flow-control window holds.
+TEST_F(RealHttp, APostRedirectedWithinItsOriginArrivesWholeWhenTheServerSpeaksHttp2) {
+  const auto client = Client(5s);
+  for (const int status : {301, 302, 303, 307, 308}) {
+    for (const std::size_t size : {std::size_t{70'000}, std::size_t{1} << 20}) {
+      SCOPED_TRACE(Concat(status, ", ", size));
+      const std::string url = h2.Url(Concat('/', status, '/', h2.Url("/size")));
+      const HttpResponse response = AwaitThreads(
+          client->Send({.method = HttpRequest::Method::kPost, .url = url, .body = std::string(size, 'x')}));
+      EXPECT_EQ(response.body + response.error, status < 307 ? "GET 0" : Concat("POST ", size));
+    }
+  }
+}
+
+// A server may end a kept connection at any moment, as one does when it reloads: over HTTP/1.1 with close_notify, over
+// HTTP/2 with GOAWAY. A request that finds its reused connection so ended before any of its reply came is sent again.
+TEST_F(RealHttp, ARequestWhoseReusedConnectionHasEndedIsSentAgain) {
+  const auto client = Client(60s);
+  const auto send = [&](const LoopbackServer& server, const char* target, std::size_t size) {
+    const auto method = size > 0 ? HttpRequest::Method::kPost : HttpRequest::Method::kGet;
+    return client->Send({.method = method, .url = server.Url(target), .body = std::string(size, 'x')});
+  };
+  for (const std::size_t size : {std::size_t{0}, std::size_t{1} << 20}) {
+    // Side by side, they take a connection each, and libcurl itself tries up to six of those.
+    std::vector<Task<HttpResponse>> ended;
+    ended.reserve(8);
+    for (int i = 0; i < 8; ++i) ended.push_back(send(secure, "/last", 0));
+    for (Task<HttpResponse>& task : ended) EXPECT_EQ(AwaitThreads(std::move(task)).body, "last");
+    const HttpResponse response = AwaitThreads(send(secure, "/size", size));
+    EXPECT_EQ(response.body + response.error, Concat(size > 0 ? "POST " : "GET ", size));
+  }
+  // An HTTP/2 connection that a stream still uses is not checked before another joins it.
+  const int before = requests;
+  Task<HttpResponse> waiting = send(h2, "/held", 0);
+  SpinUntil([&] { return requests == before + 1; });
+  EXPECT_EQ(AwaitThreads(send(h2, "/last", 0)).body, "last");
+  for (const std::size_t size : {std::size_t{0}, std::size_t{1'000}}) {
+    const HttpResponse response = AwaitThreads(send(h2, "/size", size));
+    EXPECT_EQ(response.body + response.error, Concat(size > 0 ? "POST " : "GET ", size));
+  }
+  release.set_value();
+  EXPECT_EQ(AwaitThreads(std::move(waiting)).body, "GET 0");
 }
 
 TEST_F(RealHttp, GivesUpOnAHandshakeThatGetsNoAnswer) {

@@ -33,6 +33,8 @@ using SteadyClock = std::chrono::steady_clock;
 
 constexpr long kMostRedirects = 10;
 constexpr long kMostIdleConnections = 64;
+// The flow-control window that an HTTP/2 stream starts with, unless the server says otherwise.
+constexpr std::size_t kFirstWindow = 65'535;
 constexpr long kFirstFinalStatus = 200;
 constexpr long kFirstErrorStatus = 400;
 constexpr long kNoContent = 204;
@@ -129,11 +131,16 @@ struct Common {
   const Duration silence_limit;
   const std::string hosts_without_proxy = HostsWithoutProxy();
   TrustStore trust;
-  // Those of the connections, so that one that has fallen silent can be ended: libcurl would keep an HTTP/2 connection,
-  // however dead, for as long as any transfer uses it, and retries could keep it for ever.
+  // Those of the connections, so that one that must take no further exchange can be closed once it is idle.
   std::set<curl_socket_t> sockets;
-  // When each connection last brought anything, for any transfer.
+  // When each connection last showed life, for any exchange on it: a byte of a reply, or of a body that the server
+  // took.
   std::map<Ends, SteadyClock::time_point> heard;
+  // Connections that take no new exchange, with the origin that each serves: one on which an exchange fell silent while
+  // nothing else was heard, and one that the server ended before it replied. Each is closed as soon as no exchange
+  // uses it; until then a new exchange to its origin opens a connection of its own. libcurl would keep an HTTP/2
+  // connection, however dead, for as long as any transfer uses it, and give it every new one.
+  std::map<Ends, Origin> shunned;
   // The client's own limits end an exchange whatever the caller makes of its failure, so each is told in every
   // environment, once a burst.
   BurstWarning limit_reached;
@@ -145,15 +152,43 @@ struct Common {
     return found == sockets.end() ? std::nullopt : std::optional(*found);
   }
 
-  static int OnSocketOpened(void* common, curl_socket_t socket, curlsocktype purpose) {
-    if (purpose == CURLSOCKTYPE_IPCXN) static_cast<Common*>(common)->sockets.insert(socket);
-    return CURL_SOCKOPT_OK;
+  // Nothing for a malformed URL, which libcurl refuses with its own error.
+  static std::optional<Origin> OriginOf(const std::string& url) {
+    try {
+      return Origin::Of(url);
+    } catch (const std::invalid_argument&) {
+      return std::nullopt;
+    }
+  }
+
+  void Shun(const Ends& ends, const std::string& url) {
+    const std::optional<Origin> origin = OriginOf(url);
+    if (origin && SocketOf(ends)) shunned.insert_or_assign(ends, *origin);
+  }
+
+  bool Shuns(const std::string& url) const {
+    if (shunned.empty()) return false;
+    const std::optional<Origin> origin = OriginOf(url);
+    return origin && std::ranges::any_of(shunned, [&origin](const auto& entry) { return entry.second == *origin; });
+  }
+
+  // Shuts each shunned connection that no exchange uses, so that libcurl finds it dead and closes it: nothing shares
+  // it.
+  void CloseIdleShunned(const std::function<bool(const Ends&)>& in_use) {
+    std::erase_if(shunned, [&](const auto& entry) {
+      if (in_use(entry.first)) return false;
+      if (const auto socket = SocketOf(entry.first)) shutdown(*socket, SHUT_RDWR);
+      return true;
+    });
   }
 
   static int OnSocketClosing(void* common, curl_socket_t socket) {
     auto& self = *static_cast<Common*>(common);
     // What is older than the limit counts as never heard, also for a connection whose ends can no longer be told.
-    if (const auto ends = EndsOf(socket)) self.heard.erase(*ends);
+    if (const auto ends = EndsOf(socket)) {
+      self.heard.erase(*ends);
+      self.shunned.erase(*ends);
+    }
     const SteadyClock::time_point now = SteadyClock::now();
     std::erase_if(self.heard, [&](const auto& entry) { return now - entry.second >= self.silence_limit; });
     self.sockets.erase(socket);
@@ -161,18 +196,19 @@ struct Common {
   }
 };
 
-// One request and its reply. libcurl holds its address, so it never moves.
+// One request and its reply, over one of libcurl's transfers or, once it is sent again, two. libcurl holds its address,
+// so it never moves.
 class Transfer {
  public:
-  Transfer(HttpRequest request, Common& common) : request_(std::move(request)), common_(common) {}
+  Transfer(HttpRequest request, Common& common) : request_(std::move(request)), common_(common), url_(request_.url) {}
   Transfer(const Transfer&) = delete;
   Transfer& operator=(const Transfer&) = delete;
-  ~Transfer() {
-    if (multi_) curl_multi_remove_handle(multi_, handle());
-  }
+  ~Transfer() { Stop(); }
 
-  // Throws when libcurl refuses the request.
+  // Starts the next of its transfers. Throws when libcurl refuses the request.
   void Start(CURLM* multi) {
+    Stop();
+    error_text_[0] = '\0';
     easy_.reset(Allocated(curl_easy_init()));
     DescribeConnection();
     DescribeRequest();
@@ -183,6 +219,49 @@ class Transfer {
   }
 
   CURL* handle() const { return easy_.get(); }
+  const Ends& ends() const { return ends_; }
+
+  // When libcurl is done with the transfer: the response, or nothing if the request went out again. Throws when libcurl
+  // refuses that.
+  std::optional<HttpResponse> Finished(CURLcode result) {
+    if (refusal_ || result == CURLE_OK || !reused_ || replied_ || !EndsConnection(result)) return TakeResponse(result);
+    // libcurl sends it again itself, but on other connections that it keeps, which the server may have ended as well
+    // (it takes one with TLS close_notify waiting for alive, and one that sent GOAWAY for open): on a new one, once.
+    common_.Shun(ends_, CurrentUrl());
+    url_ = CurrentUrl();
+    redirects_ += Info<long>(CURLINFO_REDIRECT_COUNT);
+    fresh_ = true;
+    last_activity_ = SteadyClock::now();
+    Start(multi_);
+    return std::nullopt;
+  }
+
+  // How much longer nothing may happen: nothing of the reply arrive and nothing of the body reach the peer. libcurl's
+  // own limit is on the mean speed, and would also end a slow transfer. While the body is on its way, the answer is a
+  // quarter of the limit at most, so that its progress is seen in time.
+  Duration PatienceLeft(SteadyClock::time_point now) {
+    if (uploading_ && BodyMoved()) common_.heard[ends_] = last_activity_ = now;
+    const Duration left = common_.silence_limit - std::chrono::floor<Duration>(now - last_activity_);
+    return uploading_ ? std::min(left, common_.silence_limit / 4) : left;
+  }
+
+  // Removing the handle ends this exchange's own stream, or its connection if nothing else uses it. A connection on
+  // which nothing at all was heard for the whole limit takes no new exchange.
+  HttpResponse GiveUpAsStalled(SteadyClock::time_point now) {
+    curl_easy_setopt(handle(), CURLOPT_FORBID_REUSE, 1L);
+    const auto heard = common_.heard.find(ends_);
+    if (heard == common_.heard.end() || now - heard->second >= common_.silence_limit) {
+      common_.Shun(ends_, CurrentUrl());
+    }
+    const std::string why = Concat("nothing was received for ", ToSeconds(common_.silence_limit), " s");
+    common_.limit_reached.Note(SinceStart(now), "An HTTP exchange was ended: ", why);
+    return {Verdict::kConnectionError, why};
+  }
+
+ private:
+  void Stop() {
+    if (multi_) curl_multi_remove_handle(std::exchange(multi_, nullptr), handle());
+  }
 
   HttpResponse TakeResponse(CURLcode result) {
     // First, because the status says more than that its error page was too long or cut short.
@@ -200,34 +279,21 @@ class Transfer {
     return {.body = std::move(body_), .bytes = std::move(file_)};
   }
 
-  // How much longer nothing may happen: nothing of the reply arrive and nothing of the body reach the peer. libcurl's
-  // own limit is on the mean speed, and would also end a slow transfer. While the body is on its way, the answer is a
-  // quarter of the limit at most, so that its progress is seen in time.
-  Duration PatienceLeft(SteadyClock::time_point now) {
-    if (uploading_ && BodyMoved()) last_activity_ = now;
-    const Duration left = common_.silence_limit - std::chrono::floor<Duration>(now - last_activity_);
-    return uploading_ ? std::min(left, common_.silence_limit / 4) : left;
+  // What libcurl reports when the connection under a request ends before the reply. A stream that an HTTP/2 server
+  // resets is its answer to that request, and is not among them.
+  static bool EndsConnection(CURLcode result) {
+    return result == CURLE_SEND_ERROR || result == CURLE_RECV_ERROR || result == CURLE_GOT_NOTHING ||
+           result == CURLE_HTTP2;
   }
 
-  // Ends the connection too, and every other transfer on it, unless it is still heard from for another: then only this
-  // exchange has fallen silent.
-  HttpResponse GiveUpAsStalled(SteadyClock::time_point now) {
-    curl_easy_setopt(handle(), CURLOPT_FORBID_REUSE, 1L);
-    const auto heard = common_.heard.find(ends_);
-    if (heard == common_.heard.end() || now - heard->second >= common_.silence_limit) {
-      if (const auto socket = common_.SocketOf(ends_)) shutdown(*socket, SHUT_RDWR);
-    }
-    const std::string why = Concat("nothing was received for ", ToSeconds(common_.silence_limit), " s");
-    common_.limit_reached.Note(SinceStart(now), "An HTTP exchange was ended: ", why);
-    return {Verdict::kConnectionError, why};
+  template <class T>
+  T Info(CURLINFO info) const {
+    T value{};
+    curl_easy_getinfo(handle(), info, &value);
+    return value;
   }
 
- private:
-  long Status() const {
-    long status = 0;
-    curl_easy_getinfo(handle(), CURLINFO_RESPONSE_CODE, &status);
-    return status;
-  }
+  long Status() const { return Info<long>(CURLINFO_RESPONSE_CODE); }
 
   void Set(CURLoption option, auto value) {
     if (const CURLcode error = curl_easy_setopt(handle(), option, value)) {
@@ -244,10 +310,15 @@ class Transfer {
     Set(CURLOPT_NOSIGNAL, 1L);
     // Never wait for a name lookup that is no longer wanted.
     Set(CURLOPT_QUICK_EXIT, 1L);
-    Set(CURLOPT_SOCKOPTFUNCTION, &Common::OnSocketOpened);
-    Set(CURLOPT_SOCKOPTDATA, &common_);
+    Set(CURLOPT_SOCKOPTFUNCTION, &OnSocketOpened);
+    Set(CURLOPT_SOCKOPTDATA, this);
     Set(CURLOPT_CLOSESOCKETFUNCTION, &Common::OnSocketClosing);
     Set(CURLOPT_CLOSESOCKETDATA, &common_);
+    if (std::exchange(fresh_, false) || common_.Shuns(url_)) Set(CURLOPT_FRESH_CONNECT, 1L);
+    // Over HTTP/2 Debian's libcurl mishandles a body that the stream's first flow-control window does not hold: while
+    // the window is shut its thread spins, a reply that comes meanwhile is lost ("Stream error in the HTTP/2 framing
+    // layer"), and after a 307 or 308 it may send the body again empty.
+    if (CarriesBody() && request_.body.size() > kFirstWindow) Set(CURLOPT_HTTP_VERSION, long{CURL_HTTP_VERSION_1_1});
 
     // Given a file or a folder, libcurl would read the authorities again for each connection.
     Set(CURLOPT_CAINFO, nullptr);
@@ -260,7 +331,7 @@ class Transfer {
   }
 
   void DescribeRequest() {
-    Set(CURLOPT_URL, WithAsciiHost(request_.url).c_str());
+    Set(CURLOPT_URL, WithAsciiHost(url_).c_str());
     if (request_.method == HttpRequest::Method::kPost) {
       Set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request_.body.size()));
       Set(CURLOPT_POSTFIELDS, request_.body.data());
@@ -271,10 +342,13 @@ class Transfer {
       Allocated(curl_slist_append(headers_.get(), Concat(name, ": ", value).c_str()));
     }
     Set(CURLOPT_HTTPHEADER, headers_.get());
-    if (request_.timeout) Set(CURLOPT_TIMEOUT_MS, TimeoutMs(*request_.timeout));
+    if (request_.timeout) {
+      const Duration spent = std::chrono::duration_cast<Duration>(SteadyClock::now() - started_);
+      Set(CURLOPT_TIMEOUT_MS, TimeoutMs(std::max(*request_.timeout - spent, Duration::zero())));
+    }
 
     Set(CURLOPT_FOLLOWLOCATION, 1L);
-    Set(CURLOPT_MAXREDIRS, kMostRedirects);
+    Set(CURLOPT_MAXREDIRS, std::max(kMostRedirects - redirects_, 0L));
     Set(CURLOPT_PREREQFUNCTION, &BeforeEachHop);
     Set(CURLOPT_PREREQDATA, this);
     Set(CURLOPT_HEADERFUNCTION, &OnHeaderLine);
@@ -294,6 +368,16 @@ class Transfer {
     return !refusal_;
   }
 
+  static int OnSocketOpened(void* transfer, curl_socket_t socket, curlsocktype purpose) {
+    auto& self = *static_cast<Transfer*>(transfer);
+    if (purpose == CURLSOCKTYPE_IPCXN) {
+      self.common_.sockets.insert(socket);
+      self.opened_ = true;
+      self.reused_ = false;
+    }
+    return CURL_SOCKOPT_OK;
+  }
+
   static CURLcode OnTlsContext(CURL* /*handle*/, void* context, void* transfer) {
     auto& self = *static_cast<Transfer*>(transfer);
     const auto secure = [&] {
@@ -306,8 +390,11 @@ class Transfer {
   static int BeforeEachHop(void* transfer, char* peer, char* /*local*/, int peer_port, int local_port) {
     auto& self = *static_cast<Transfer*>(transfer);
     self.header_ended_ = false;
+    self.replied_ = false;
+    self.reused_ = !std::exchange(self.opened_, false);
     self.ends_ = {peer, peer_port, local_port};
     self.socket_ = self.common_.SocketOf(self.ends_);
+    self.multiplexed_ = self.Multiplexed();
     // Each hop that carries the body sends it anew, a 307 or 308 on the same connection or another.
     self.uploading_ = self.CarriesBody();
     self.taken_ = 0;
@@ -322,6 +409,7 @@ class Transfer {
   static std::size_t OnHeaderLine(char* line, std::size_t /*one*/, std::size_t size, void* transfer) {
     auto& self = *static_cast<Transfer*>(transfer);
     self.Heard();
+    self.replied_ = true;
     const bool blank = size > 0 && (*line == '\r' || *line == '\n');
     if (blank && self.Status() >= kFirstFinalStatus) self.header_ended_ = true;
     return self.Allows(Verdict::kConnectionError, [&] { self.NoteFraming({line, size}); }) ? size : 0;
@@ -337,13 +425,23 @@ class Transfer {
 
   bool CarriesBody() const { return request_.method == HttpRequest::Method::kPost && !request_.body.empty(); }
 
-  // A body counts as sent once the peer has acknowledged it, which a server that reads slowly does a little at a time,
-  // long after libcurl has handed all of it to the system.
+  // Whether the connection carries other exchanges beside this one, as HTTP/2 does.
+  bool Multiplexed() const {
+    const SSL* tls = Tls();
+    const unsigned char* protocol = nullptr;
+    unsigned int size = 0;
+    if (tls) SSL_get0_alpn_selected(tls, &protocol, &size);
+    return std::string_view(reinterpret_cast<const char*>(protocol), size) == "h2";
+  }
+
+  // A body counts as sent once the peer has taken it. Over HTTP/1.1 that is once the peer has acknowledged it, which a
+  // server that reads slowly does a little at a time, long after libcurl has handed all of it to the system. Over
+  // HTTP/2 libcurl hands over only what the stream's flow-control window lets through, which the server opens as it
+  // takes the body; what waits in the connection's socket may be any stream's.
   bool BodyMoved() {
-    curl_off_t handed = 0;
-    curl_easy_getinfo(handle(), CURLINFO_SIZE_UPLOAD_T, &handed);
+    const auto handed = Info<curl_off_t>(CURLINFO_SIZE_UPLOAD_T);
     int unacknowledged = 0;
-    if (socket_) ioctl(*socket_, SIOCOUTQ, &unacknowledged);
+    if (socket_ && !multiplexed_) ioctl(*socket_, SIOCOUTQ, &unacknowledged);
     uploading_ = std::cmp_less(handed, request_.body.size()) || unacknowledged > 0;
     const curl_off_t taken = handed - unacknowledged;
     return std::exchange(taken_, taken) != taken;
@@ -359,9 +457,8 @@ class Transfer {
   }
 
   std::string CurrentUrl() const {
-    const char* url = nullptr;
-    curl_easy_getinfo(handle(), CURLINFO_EFFECTIVE_URL, &url);
-    return url ? url : "";
+    const char* url = Info<const char*>(CURLINFO_EFFECTIVE_URL);
+    return url ? url : url_;
   }
 
   // A post is for its own server: another would get its body, and its answer would be taken for the server's.
@@ -429,11 +526,19 @@ class Transfer {
 
   const HttpRequest request_;
   Common& common_;
+  const SteadyClock::time_point started_ = SteadyClock::now();
+  std::string url_;     // of the next transfer
+  long redirects_ = 0;  // followed by the transfers before it
+  bool fresh_ = false;  // the next transfer opens a connection of its own
   std::string body_;
   Bytes file_;  // in place of the body
   std::array<char, CURL_ERROR_SIZE> error_text_{};
   std::optional<HttpResponse> refusal_;
   bool was_secure_ = false;
+  bool opened_ = false;                  // a connection since the last hop began
+  bool reused_ = false;                  // the last hop's connection was there before it
+  bool replied_ = false;                 // something of the reply to the last hop has come
+  bool multiplexed_ = false;             // the last hop's connection is HTTP/2
   bool header_ended_ = false;            // that of the last hop
   bool delimited_ = false;               // the reply of the last hop has a length, or chunks
   CloseNotified close_notified_;         // of the TLS connection that carries that reply
@@ -505,9 +610,18 @@ class CurlHttpClient final : public HttpClient {
       curl_multi_perform(multi_.get(), &count);
       while (const CURLMsg* ended = curl_multi_info_read(multi_.get(), &count)) {
         const auto job = std::ranges::find(running_, ended->easy_handle, &Job::handle);
-        Finish(job, job->transfer.TakeResponse(ended->data.result));
+        const CURLcode result = ended->data.result;
+        try {
+          if (std::optional<HttpResponse> response = job->transfer.Finished(result)) Finish(job, std::move(*response));
+        } catch (const std::exception& error) {
+          Finish(job, {Verdict::kConnectionError, error.what()});
+        }
       }
-      curl_multi_poll(multi_.get(), nullptr, 0, static_cast<int>(TimeoutMs(EndStalled(read))), nullptr);
+      const Duration sleep = EndStalled(read);
+      common_.CloseIdleShunned([this](const Ends& ends) {
+        return std::ranges::any_of(running_, [&ends](const Job& job) { return job.transfer.ends() == ends; });
+      });
+      curl_multi_poll(multi_.get(), nullptr, 0, static_cast<int>(TimeoutMs(sleep)), nullptr);
     }
   }
 
