@@ -128,6 +128,7 @@ const std::vector<std::pair<std::string, Form>> kForms = {
      [](const std::string& pem) {
        return Concat("const char* kKey =\n", Joined(LinesOf(pem), "    \"", "\\n\"\n"), ";\n");
      }},
+    {"in a patch that adds it", [](const std::string& pem) { return Joined(LinesOf(pem), "+", "\n"); }},
     {"without its END line", [](const std::string& pem) { return pem.substr(0, pem.rfind("-----END")); }},
     {"cut in its body's second line",
      [](const std::string& pem) {
@@ -182,6 +183,15 @@ TEST(PemPrivateKeys, LeavesWhatIsNoKeyAndWhatCompiledCodeEmbeds) {
            std::string("-----BEGIN PRIVATE KEY-----\nbm90IGEga2V5\n-----END PRIVATE KEY-----\n"),
            // How every RSA key of 2048 bits in PKCS #8 starts, as a guide shows it.
            std::string("-----BEGIN PRIVATE KEY-----\nMIIEvQIBADANBgkqhkiG9w0BAQEFAASC...\n-----END PRIVATE KEY-----\n"),
+           // A guide to the encrypted form, in prose and in a program: no Base64 after the headers.
+           std::string(
+               "-----BEGIN RSA PRIVATE KEY-----\nProc-Type: 4,ENCRYPTED\nDEK-Info: AES-128-CBC,0123456789ABCDEF\n\n"
+               "What follows the headers is the key, encrypted with the cipher that they name, and written in "
+               "Base64 as any other key is. Decrypt it with the pass phrase before you load it anywhere.\n"),
+           std::string(
+               "BEGIN = '-----BEGIN RSA PRIVATE KEY-----'\nHEADER = 'Proc-Type: 4,ENCRYPTED'\n\n"
+               "def is_encrypted(text):\n    return text.startswith(BEGIN) and HEADER in text.splitlines()[1]\n"
+               "\ndef decrypt(text, passphrase):\n    raise NotImplementedError('use the cryptography package')\n"),
            public_key,
            ReplaceAll(public_key, "PUBLIC", "PRIVATE"),
            certificate,

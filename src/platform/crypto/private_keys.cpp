@@ -20,6 +20,8 @@ constexpr std::string_view kDashes = "-----";
 constexpr std::string_view kSuffix = "PRIVATE KEY";
 constexpr std::size_t kLongestLabel = 64;
 constexpr std::size_t kShortestKeyStart = 48;
+// The fewest Base64 characters that stand together in an encrypted body that counts: a key's lines have 64.
+constexpr std::size_t kShortestKeyLine = 48;
 constexpr std::string_view kOpenSshMagic = "openssh-key-v1\0"sv;
 // kBegin in UTF-16 of either byte order, without the zero before its first character and after its last.
 constexpr std::string_view kWideBegin = "-\0-\0-\0-\0-\0B\0E\0G\0I\0N\0 "sv;
@@ -59,8 +61,11 @@ class BodyReader {
     Take(kLineEnd);
   }
 
-  const std::string& base64() const { return base64_; }
+  // A patch marks each line that it adds with a "+", which Base64 would take for its own.
+  const std::string& base64() const { return marked_ && !unmarked_.empty() ? unmarked_ : base64_; }
   bool encrypted() const { return encrypted_; }
+  // The most Base64 characters that stand together: a line of a key's body has 64, a word of prose a few.
+  std::size_t longest_word() const { return longest_word_; }
 
  private:
   // The character that the text at `at_` stands for, read past it: an escape such as "\n" or "\u002b", a character
@@ -132,6 +137,10 @@ class BodyReader {
     }
     EndWord();
     if (c == kLineEnd || c == '\r') {
+      if (!line_.empty()) {
+        marked_ = marked_ && line_.front() == '+';
+        if (marked_) unmarked_.append(line_, 1);
+      }
       base64_ += line_;
       line_.clear();
     } else if (c == ':') {
@@ -147,14 +156,18 @@ class BodyReader {
     if (!blank) {
       value_ += c;
     } else if (!value_.empty() || c == kLineEnd || c == '\r') {
-      encrypted_ = encrypted_ || (*header_ == "ProcType" && value_.ends_with("ENCRYPTED"));
+      const std::string_view name = std::string_view(*header_).substr(header_->starts_with('+') ? 1 : 0);
+      encrypted_ = encrypted_ || (name == "ProcType" && value_.ends_with("ENCRYPTED"));
       header_.reset();
       value_.clear();
     }
   }
 
   void EndWord() {
-    if (std::ranges::any_of(word_, IsAsciiAlphanumeric)) line_ += word_;
+    if (std::ranges::any_of(word_, IsAsciiAlphanumeric)) {
+      line_ += word_;
+      longest_word_ = std::max(longest_word_, word_.size());
+    }
     word_.clear();
   }
 
@@ -165,6 +178,9 @@ class BodyReader {
   std::optional<std::string> header_;  // the name of the header whose value is being read
   std::string value_;
   std::string base64_;
+  bool marked_ = true;    // each line so far begins with "+"
+  std::string unmarked_;  // the lines without it
+  std::size_t longest_word_ = 0;
   bool encrypted_ = false;
 };
 
@@ -238,7 +254,9 @@ bool IsAsn1KeyStart(ByteView der) {
 bool IsKeyBody(std::string_view text) {
   const BodyReader body(text);
   const Bytes der = DecodedStart(body.base64());
-  if (body.encrypted() || AsText(der).starts_with(kOpenSshMagic)) return der.size() >= kShortestKeyStart;
+  // Under an encrypted header any bytes may be a key, but only as lines of Base64, not as the words of a note.
+  if (body.encrypted()) return der.size() >= kShortestKeyStart && body.longest_word() >= kShortestKeyLine;
+  if (AsText(der).starts_with(kOpenSshMagic)) return der.size() >= kShortestKeyStart;
   return IsAsn1KeyStart(der);
 }
 

@@ -14,9 +14,11 @@ inline constexpr std::size_t kLongestPemPrivateKey = std::size_t{32} << 10;
 // Looks for a private key in PEM form in a file, given whole or in pieces. A file holds one when it has an armour line
 // "-----BEGIN ... PRIVATE KEY-----" followed by a body, with or without its "-----END" line, that holds a key: the
 // ASN.1 of a PKCS #8 key, plain or encrypted, or of an RSA, DSA or EC key in its own form (the elements that tell them
-// apart, and the lengths of the rest); an OpenSSH key; or, under a header that says the key is encrypted, any bytes.
+// apart, and the lengths of the rest); an OpenSSH key; or, under a header that says the key is encrypted, any bytes
+// written as lines of Base64.
 // The body holds the whole key, or at least its first 48 bytes (one line of 64 characters). What stands around the
-// body's Base64 is left out: indents, marks such as "# " or "> ", quotes, "+" between strings, escapes as in JSON (to
+// body's Base64 is left out: indents, marks such as "# " or "> " (or a patch's "+" before each line), quotes, "+"
+// between strings, escapes as in JSON (to
 // any depth) or in C, character references as in XML, codes such as Pascal's #10, tags such as <br>. The file may be
 // UTF-8 or any text with ASCII letters, also with NUL bytes, or UTF-16 in either byte order, with or without its byte
 // order mark. An armour line alone, as in a program's constants or a note, is no key; nor is a block that compiled code
