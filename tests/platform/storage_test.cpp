@@ -274,5 +274,38 @@ TEST(LineWriters, DropWholeLinesPastTheirBoundAndAtTheEndAndTellIt) {
             "the pipe: 2 lines were dropped at the end, since the reader took nothing for 5 s\n");
 }
 
+TEST(LineWriters, TellALoneLineDroppedForWantOfRoomInTheirOwnOutput) {
+  const TempFolder folder;
+  const int file = open((folder / "log").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  {
+    LineWriter log(file, 100, "the log", AsItIs);
+    log.Write(std::string(200, 'x'));  // nothing waits before it or after it
+  }
+  close(file);
+  EXPECT_EQ(AsText(ReadFile(folder / "log")),
+            "the log: 1 line was dropped, since more than 100 bytes would wait for the reader\n");
+}
+
+TEST(LineWriters, WaitAtTheEndForAReaderWhoTakesALittleEveryHalfSecond) {
+  std::array<int, 2> ends{};
+  ASSERT_EQ(pipe(ends.data()), 0);
+  std::size_t read = 0;
+  std::thread reader([&] {
+    std::array<char, 4096> chunk{};
+    for (ssize_t count = 0; (count = ::read(ends[0], chunk.data(), chunk.size())) > 0;) {
+      read += static_cast<std::size_t>(count);
+      std::this_thread::sleep_for(500ms);  // far more often than every 5 s
+    }
+  });
+  {
+    LineWriter output(ends[1], 1 << 20, "the pipe", AsItIs);
+    for (int n = 0; n < 3; ++n) output.Write(std::string(60000, 'x'));
+  }
+  close(ends[1]);
+  reader.join();
+  close(ends[0]);
+  EXPECT_EQ(read, 3 * 60001);
+}
+
 }  // namespace
 }  // namespace storyshell

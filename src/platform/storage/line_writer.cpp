@@ -23,8 +23,11 @@
 namespace storyshell {
 namespace {
 
-// The most that one write takes, so that the end sees whether the reader still takes anything.
-constexpr std::size_t kPiece = std::size_t{64} << 10;
+// The most that one write takes, so that the end sees whether the reader still takes anything: a write returns only
+// once all of it is in, which for more than this may wait on a reader who takes a little at a time for long.
+constexpr std::size_t kPiece = PIPE_BUF;
+// What the writing thread keeps of a burst's lines once they have gone out.
+constexpr std::size_t kGiveBackBytes = std::size_t{1} << 20;
 
 }  // namespace
 
@@ -72,6 +75,9 @@ class LineWriter::Output {
 
   // Queues `line` and its "\n".
   void Append(Channel& channel, std::string_view line);
+  // All that waited of `channel` has gone out or was lost: a burst of losses ends, and is told in `channel` itself if
+  // it tells its own.
+  void EndBurst(Channel& channel);
   // A writer has gone. Returns whether it was the last, after which the thread ends once it has nothing to write.
   bool Leave();
 
@@ -173,7 +179,7 @@ void LineWriter::Output::Run() {
       at += entry.size;
     }
     batch.clear();
-    if (batch.capacity() > kPiece * 16) batch.shrink_to_fit();  // what a burst took is given back
+    if (batch.capacity() > kGiveBackBytes) batch.shrink_to_fit();  // what a burst took is given back
     taken.clear();
   }
 }
@@ -190,12 +196,17 @@ void LineWriter::Output::Send(std::unique_lock<std::mutex>& lock, Channel& chann
   --channel.lines;
   if (error != 0) {
     channel.Lose(1, error);
-  } else if (channel.lines == 0 && std::exchange(channel.losing, false) && channel.tells_itself) {
-    const char* const lines = channel.lost == 1 ? " line was" : " lines were";
-    Append(channel, channel.loss_line(Concat(channel.name, ": ", channel.lost, lines, " dropped",
-                                             channel.Cause(channel.first_error))));
+  } else if (channel.lines == 0) {
+    EndBurst(channel);
   }
   changed.notify_all();
+}
+
+void LineWriter::Output::EndBurst(Channel& channel) {
+  if (!std::exchange(channel.losing, false) || !channel.tells_itself) return;
+  const char* const lines = channel.lost == 1 ? " line was" : " lines were";
+  Append(channel, channel.loss_line(
+                      Concat(channel.name, ": ", channel.lost, lines, " dropped", channel.Cause(channel.first_error))));
 }
 
 int LineWriter::Output::WriteWhole(std::string_view line) {
@@ -275,6 +286,8 @@ void LineWriter::Write(std::string_view line) {
     Channel& channel = *channel_;
     if (channel.waiting + line.size() + 1 > channel.most_waiting) {
       channel.Lose(1, 0);
+      // Nothing waits, so the burst ends with this loss, and no line going out will tell it.
+      if (channel.lines == 0) output_->EndBurst(channel);
     } else {
       output_->Append(channel, line);
     }

@@ -14,10 +14,10 @@ namespace storyshell {
 // since they belong to an open file that others may share. A reader that has gone fails the write, and raises no
 // SIGPIPE.
 //
-// Each line goes out in one write, and a line longer than 64 KiB in pieces, between which no other line of this
-// process's writers comes: the writers of one file (standard output and standard error after 2>&1) share one thread.
-// So a line of at most PIPE_BUF (4,096) bytes reaches a pipe whole, whoever else writes to it; into a longer one, the
-// system may let another process's write land, as it does for any writer.
+// Each line goes out in one write, and a line longer than PIPE_BUF (4,096 bytes) in pieces of that size, between which
+// no other line of this process's writers comes: the writers of one file (standard output and standard error after
+// 2>&1) share one thread. So a line of at most PIPE_BUF bytes reaches a pipe whole, whoever else writes to it; into a
+// longer one, the system may let another process's write land, as it does for any writer.
 //
 // What the reader has not taken waits, `most_waiting` bytes at most: a line that finds no room is dropped whole, and so
 // is one whose write fails. Each burst of such losses is told once; a burst ends when all that waited has gone out.
