@@ -127,6 +127,19 @@ TEST(Masking, ReadsANameWholeInJsonAndInListings) {
   }
 }
 
+// A sentence before ": " is not a listing's name, though it mentions a token, a session, a secret or a password.
+TEST(Masking, LeavesErrorsAndProseThatOnlyMentionASecretBeforeAColon) {
+  for (const std::string_view line : {
+           "Failed to refresh token: HTTP 503 Service Unavailable",
+           "Could not restore the session: the save is from an older version",
+           "Lost the session token: reconnecting in 5 s",
+           "Secret ending unlocked: the lighthouse keeper",
+           "Remember your password: it is written on the wall",
+       }) {
+    EXPECT_EQ(MaskSecrets(std::string(line)), line);
+  }
+}
+
 // Each byte that is not part of a valid UTF-8 character counts as a character of its own.
 TEST(Masking, HidesSecretBytesThatAreNotUtf8) {
   for (const auto& [line, masked] : {

@@ -27,7 +27,8 @@ std::string MaskIfSecret(std::string_view name, std::string text);
 //    to any depth, in a URL's query (whose key runs back to the start of its query piece), or in a "[name] => value"
 //    or "name: value" listing, where any line may start an entry, and a list or an object goes on over the lines that
 //    follow; any of these may be percent-encoded, to any depth. A name is read whole between the quotes of a member
-//    name, between "[" and "] => ", and from a line's start to ": ", so that "pass word" and "to/#ken" count;
+//    name, between "[" and "] => ", and from a line's start to ": " (a word or two), so that "pass word" and
+//    "to/#ken" count;
 //  - the user part of a URL: "user:password@" anywhere, "user@" only after the "//" that opens an authority;
 //  - the "bizContentValue" of a request that edits a path with a secret name;
 //  - a value given to RememberSecret, wherever it stands, also escaped.

@@ -99,8 +99,8 @@ class NamedSecretFinder {
 
   // A name that holds what ends a word, as "pass word", "Pass+Word" or "to/#ken" do, read whole where what stands
   // around it shows where it ends: between the quotes of a JSON member's name, between "[" and "] => ", or from the
-  // start of a line, or of its indentation, to ": ". Names that are read whole word by word are left to that. Returns
-  // whether `rest_` began with a secret one, whose value is then marked.
+  // start of a line, or of its indentation, to ": " where at most one blank stands between. Names that are read whole
+  // word by word are left to that. Returns whether `rest_` began with a secret one, whose value is then marked.
   bool MarkUnderWholeName() {
     const std::size_t start = position();
     std::size_t first = 0;  // of the name in `rest_`
@@ -112,7 +112,9 @@ class NamedSecretFinder {
       first = rest_.size() - indented.size();
       end = first + static_cast<std::size_t>(std::ranges::find_if_not(indented, IsInListedName) - indented.begin());
     }
-    const bool listed = line_start && rest_.substr(end).starts_with(": ");
+    // A listing's name is a word or two, as "pass word" is; a sentence before a colon is none.
+    const bool listed = line_start && rest_.substr(end).starts_with(": ") &&
+                        std::ranges::count(rest_.substr(first, end - first), ' ') <= 1;
     if (!listed && rest_.starts_with('[')) {
       end = rest_.find_first_of("[]\n\"", 1);
       if (!rest_.substr(std::min(end, rest_.size())).starts_with("] => ")) return false;
